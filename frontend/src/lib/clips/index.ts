@@ -1,0 +1,3 @@
+export * from './texts';
+export * from './byte-size';
+export * from './facts';

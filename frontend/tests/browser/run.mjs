@@ -1,0 +1,139 @@
+// Browser tests of the built pages: Debian's chromium, driven by playwright-core, loads the bundle
+// from a local static server with the mock bridge installed before the page's own scripts.
+// Builds the pages first when the bundle is missing or older than its sources. Screenshots go to
+// test-results/browser/. Ends with the line "N passed, N failed".
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build as esbuild } from 'esbuild';
+import { chromium } from 'playwright-core';
+import { serveBuild } from './server.mjs';
+import { suites } from './cases.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const frontend = path.resolve(here, '../..');
+const buildDir = path.join(frontend, 'build');
+const resultsDir = path.join(frontend, 'test-results', 'browser');
+const CHROMIUM = process.env.JORVABEL_CHROMIUM ?? '/usr/bin/chromium';
+
+function newestMtime(entry) {
+  const info = statSync(entry);
+  if (!info.isDirectory()) return info.mtimeMs;
+  let newest = info.mtimeMs;
+  for (const name of readdirSync(entry)) newest = Math.max(newest, newestMtime(path.join(entry, name)));
+  return newest;
+}
+
+function buildIfNeeded() {
+  const stamp = path.join(buildDir, 'index.html');
+  const sources = ['src', 'static', 'svelte.config.js', 'vite.config.ts', 'package-lock.json']
+    .map((entry) => path.join(frontend, entry))
+    .filter((entry) => existsSync(entry));
+  if (existsSync(stamp) && statSync(stamp).mtimeMs >= Math.max(...sources.map(newestMtime))) return;
+  console.log('building the pages (bundle missing or older than its sources)');
+  const result = spawnSync(process.execPath, [path.join(frontend, 'node_modules/vite/bin/vite.js'), 'build'], {
+    cwd: frontend,
+    stdio: 'inherit'
+  });
+  if (result.status !== 0) throw new Error(`vite build failed with status ${result.status}`);
+}
+
+async function bundleMock() {
+  const result = await esbuild({
+    entryPoints: [path.join(here, 'mock-entry.ts')],
+    bundle: true,
+    format: 'iife',
+    platform: 'browser',
+    target: 'es2020',
+    write: false
+  });
+  return result.outputFiles[0].text;
+}
+
+const LAUNCH_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync'
+];
+
+async function main() {
+  if (!existsSync(CHROMIUM)) throw new Error(`no browser at ${CHROMIUM} (Debian package chromium)`);
+  buildIfNeeded();
+  const mockScript = await bundleMock();
+  mkdirSync(resultsDir, { recursive: true });
+  const server = await serveBuild(buildDir);
+  let passed = 0;
+  let failed = 0;
+
+  try {
+    for (const suite of suites) {
+      const profile = mkdtempSync(path.join(tmpdir(), 'jorvabel-browser-'));
+      const context = await chromium.launchPersistentContext(profile, {
+        executablePath: CHROMIUM,
+        headless: true,
+        args: LAUNCH_ARGS,
+        locale: suite.locale,
+        viewport: { width: 840, height: 640 },
+        colorScheme: 'dark',
+        timeout: 30_000
+      });
+      try {
+        for (const testCase of suite.cases) {
+          const name = `${suite.name}: ${testCase.name}`;
+          const page = await context.newPage();
+          const problems = [];
+          page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+          page.on('console', (message) => {
+            if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+          });
+          const started = Date.now();
+          try {
+            await testCase.run({
+              page,
+              origin: server.origin,
+              entryHashes: server.entryHashes,
+              screenshot: (file) => page.screenshot({ path: path.join(resultsDir, `${suite.name}-${file}.png`) }),
+              open: async (route, options) => {
+                await page.addInitScript(`window.__JORVABEL_MOCK_OPTIONS__ = ${JSON.stringify(options)};`);
+                await page.addInitScript(mockScript);
+                await page.goto(`${server.origin}${route}`);
+              },
+              problems
+            });
+            const unexpected = problems.filter((problem) => !(testCase.allowConsoleErrors ?? false) || problem.startsWith('page error'));
+            if (unexpected.length > 0) throw new Error(unexpected.join('\n'));
+            passed += 1;
+            console.log(`ok   ${name} (${Date.now() - started} ms)`);
+          } catch (error) {
+            failed += 1;
+            console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split('\n').join('\n     ')}`);
+            await page.screenshot({ path: path.join(resultsDir, `${suite.name}-FAILED-${testCase.id}.png`) }).catch(() => {});
+          } finally {
+            await page.close();
+          }
+        }
+      } finally {
+        await context.close();
+        rmSync(profile, { recursive: true, force: true });
+      }
+    }
+  } finally {
+    await server.close();
+  }
+
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
+}
+
+main().catch((error) => {
+  console.error(error);
+  console.log('0 passed, 1 failed');
+  process.exitCode = 1;
+});

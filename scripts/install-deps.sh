@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs everything Jorvabel needs to build and test on Debian 12, as root.
+set -euo pipefail
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends \
+  build-essential cmake pkg-config git ca-certificates \
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  chromium fonts-noto-cjk
+
+# The front end needs Node.js 18 or newer with npm. Debian's packages serve
+# where the machine has none of its own.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  apt-get install -y --no-install-recommends nodejs npm
+fi

@@ -1,0 +1,251 @@
+// Readers of the stored metadata text and of the history query argument.
+// Both refuse a repeated known key: support::json keeps every member in
+// document order precisely so that a second "page" is not silently lost.
+#include <cstdint>
+#include <variant>
+
+#include <fmt/core.h>
+
+#include "history/model/json.h"
+#include "support/rfc3339.h"
+
+namespace jorvabel::history::model {
+namespace {
+
+using support::json::Error;
+using support::json::Value;
+
+constexpr std::string_view kMetadataName = "struct ClipMetadata";
+constexpr std::string_view kQueryName = "struct HistoryQuery";
+
+Error error_at(const Value& v, std::string message) { return Error{std::move(message), v.line, v.column}; }
+
+// What a value is, in the words of an "invalid type" message.
+std::string describe(const Value& v) {
+  struct Visitor {
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool b) const { return fmt::format("boolean `{}`", b); }
+    std::string operator()(std::int64_t n) const { return fmt::format("integer `{}`", n); }
+    std::string operator()(std::uint64_t n) const { return fmt::format("integer `{}`", n); }
+    std::string operator()(double d) const { return fmt::format("floating point `{}`", d); }
+    std::string operator()(const std::string& s) const { return fmt::format("string \"{}\"", s); }
+    std::string operator()(const support::json::Array&) const { return "sequence"; }
+    std::string operator()(const support::json::Object&) const { return "map"; }
+  };
+  return std::visit(Visitor{}, v.data);
+}
+
+Error invalid_type(const Value& v, std::string_view expected) {
+  return error_at(v, fmt::format("invalid type: {}, expected {}", describe(v), expected));
+}
+
+bool is_integer(const Value& v) {
+  return std::holds_alternative<std::int64_t>(v.data) || std::holds_alternative<std::uint64_t>(v.data);
+}
+
+// A whole number in 0..max; integers outside it are an invalid value, other
+// kinds (fractions included, so 5.0 is refused) an invalid type.
+std::expected<std::uint64_t, Error> read_unsigned(const Value& v, std::uint64_t max, std::string_view expected) {
+  if (auto n = v.as_unsigned(max)) return *n;
+  if (is_integer(v)) return std::unexpected(error_at(v, fmt::format("invalid value: {}, expected {}", describe(v), expected)));
+  return std::unexpected(invalid_type(v, expected));
+}
+
+template <class T>
+std::expected<std::optional<T>, Error> read_optional_unsigned(const Value& v, std::uint64_t max, std::string_view expected) {
+  if (v.is_null()) return std::optional<T>{};
+  auto n = read_unsigned(v, max, expected);
+  if (!n) return std::unexpected(n.error());
+  return std::optional<T>{static_cast<T>(*n)};
+}
+
+std::expected<std::string, Error> read_string(const Value& v) {
+  if (const std::string* s = v.string()) return *s;
+  return std::unexpected(invalid_type(v, "a string"));
+}
+
+std::expected<bool, Error> read_bool(const Value& v) {
+  if (const bool* b = v.boolean()) return *b;
+  return std::unexpected(invalid_type(v, "a boolean"));
+}
+
+Error duplicate_field(const Value& v, std::string_view key) {
+  return error_at(v, fmt::format("duplicate field `{}`", key));
+}
+
+// ---- ClipMetadata ----
+
+enum MetadataField { kCharCount, kWidth, kHeight, kFiles, kFileSizes, kMetadataFieldCount };
+constexpr std::string_view kMetadataKeys[kMetadataFieldCount] = {"char_count", "width", "height", "files", "file_sizes"};
+
+std::expected<void, Error> read_metadata_field(ClipMetadata& m, MetadataField field, const Value& v) {
+  switch (field) {
+    case kCharCount: {
+      auto n = read_optional_unsigned<std::uint64_t>(v, UINT64_MAX, "u64");
+      if (!n) return std::unexpected(n.error());
+      m.char_count = *n;
+      return {};
+    }
+    case kWidth:
+    case kHeight: {
+      auto n = read_optional_unsigned<std::uint32_t>(v, UINT32_MAX, "u32");
+      if (!n) return std::unexpected(n.error());
+      (field == kWidth ? m.width : m.height) = *n;
+      return {};
+    }
+    case kFiles: {
+      const auto* items = v.array();
+      if (items == nullptr) return std::unexpected(invalid_type(v, "a sequence"));
+      m.files.clear();
+      for (const Value& item : *items) {
+        auto s = read_string(item);
+        if (!s) return std::unexpected(s.error());
+        m.files.push_back(std::move(*s));
+      }
+      return {};
+    }
+    case kFileSizes: {
+      const auto* items = v.array();
+      if (items == nullptr) return std::unexpected(invalid_type(v, "a sequence"));
+      m.file_sizes.clear();
+      for (const Value& item : *items) {
+        auto n = read_optional_unsigned<std::uint64_t>(item, UINT64_MAX, "u64");
+        if (!n) return std::unexpected(n.error());
+        m.file_sizes.push_back(*n);
+      }
+      return {};
+    }
+    case kMetadataFieldCount: break;
+  }
+  return {};
+}
+
+// ---- HistoryQuery ----
+
+enum QueryField { kFavoritesOnly, kQuery, kPage, kPageSize, kContentType, kSourceId, kSince, kQueryFieldCount };
+constexpr std::string_view kQueryKeys[kQueryFieldCount] = {"favorites_only", "query",     "page", "page_size",
+                                                           "content_type",   "source_id", "since"};
+
+std::expected<void, Error> read_query_field(HistoryQuery& q, QueryField field, const Value& v) {
+  switch (field) {
+    case kFavoritesOnly: {
+      auto b = read_bool(v);
+      if (!b) return std::unexpected(b.error());
+      q.favorites_only = *b;
+      return {};
+    }
+    case kQuery: {
+      auto s = read_string(v);
+      if (!s) return std::unexpected(s.error());
+      q.query = std::move(*s);
+      return {};
+    }
+    case kPage:
+    case kPageSize: {
+      auto n = read_unsigned(v, UINT32_MAX, "u32");
+      if (!n) return std::unexpected(n.error());
+      (field == kPage ? q.page : q.page_size) = static_cast<std::uint32_t>(*n);
+      return {};
+    }
+    case kContentType: {
+      if (v.is_null()) {
+        q.content_type.reset();
+        return {};
+      }
+      const std::string* s = v.string();
+      if (s == nullptr) return std::unexpected(invalid_type(v, "enum ContentType"));
+      for (ContentType type : kAllContentTypes) {
+        if (to_text(type) == *s) {
+          q.content_type = type;
+          return {};
+        }
+      }
+      return std::unexpected(error_at(
+          v, fmt::format("unknown variant `{}`, expected one of `text`, `link`, `color`, `image`, `file`", *s)));
+    }
+    case kSourceId: {
+      if (v.is_null()) {
+        q.source_id.reset();
+        return {};
+      }
+      auto s = read_string(v);
+      if (!s) return std::unexpected(s.error());
+      q.source_id = std::move(*s);
+      return {};
+    }
+    case kSince: {
+      if (v.is_null()) {
+        q.since.reset();
+        return {};
+      }
+      const std::string* s = v.string();
+      if (s == nullptr) return std::unexpected(invalid_type(v, "an RFC 3339 date-time string"));
+      auto t = support::rfc3339::parse(*s);
+      if (!t) return std::unexpected(error_at(v, fmt::format("invalid RFC 3339 date-time \"{}\": {}", *s, t.error())));
+      q.since = *t;
+      return {};
+    }
+    case kQueryFieldCount: break;
+  }
+  return {};
+}
+
+// Walks an object's members: known keys are read once each, a repeat is an
+// error, unknown keys are skipped whatever their value.
+template <class Record, std::size_t N, class ReadField>
+std::expected<Record, Error> read_object(const support::json::Object& members, const std::string_view (&keys)[N],
+                                         ReadField read_field) {
+  Record record;
+  bool seen[N] = {};
+  for (const auto& [key, value] : members) {
+    std::size_t field = 0;
+    while (field < N && keys[field] != key) ++field;
+    if (field == N) continue;
+    if (seen[field]) return std::unexpected(duplicate_field(value, key));
+    seen[field] = true;
+    auto read = read_field(record, field, value);
+    if (!read) return std::unexpected(read.error());
+  }
+  return record;
+}
+
+}  // namespace
+
+std::expected<ClipMetadata, Error> read_clip_metadata(std::string_view text) {
+  auto parsed = support::json::parse(text);
+  if (!parsed) return std::unexpected(parsed.error());
+  const auto* members = parsed->object();
+  if (members == nullptr) return std::unexpected(invalid_type(*parsed, kMetadataName));
+  return read_object<ClipMetadata>(*members, kMetadataKeys, [](ClipMetadata& m, std::size_t field, const Value& v) {
+    return read_metadata_field(m, static_cast<MetadataField>(field), v);
+  });
+}
+
+std::expected<HistoryQuery, Error> read_history_query(const Value& value) {
+  auto read_field = [](HistoryQuery& q, std::size_t field, const Value& v) {
+    return read_query_field(q, static_cast<QueryField>(field), v);
+  };
+  if (const auto* members = value.object()) return read_object<HistoryQuery>(*members, kQueryKeys, read_field);
+  if (const auto* items = value.array()) {
+    if (items->size() > kQueryFieldCount) {
+      return std::unexpected(error_at(
+          value, fmt::format("invalid length {}, expected {} with at most {} elements", items->size(), kQueryName,
+                             static_cast<int>(kQueryFieldCount))));
+    }
+    HistoryQuery q;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      auto read = read_field(q, i, (*items)[i]);
+      if (!read) return std::unexpected(read.error());
+    }
+    return q;
+  }
+  return std::unexpected(invalid_type(value, kQueryName));
+}
+
+std::expected<HistoryQuery, Error> read_history_query(std::string_view text) {
+  auto parsed = support::json::parse(text);
+  if (!parsed) return std::unexpected(parsed.error());
+  return read_history_query(*parsed);
+}
+
+}  // namespace jorvabel::history::model

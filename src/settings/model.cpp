@@ -1,0 +1,265 @@
+// Both readers run on support::json values: stored text keeps repeated keys
+// in document order, so a second "hotkey" can be refused rather than silently
+// replace the first; a parsed command argument is converted with its members
+// in ascending key order, which only decides which of several faults is named.
+#include "settings/model.h"
+
+#include <array>
+#include <iterator>
+#include <utility>
+#include <variant>
+
+#include <fmt/core.h>
+
+namespace jorvabel::settings::model {
+namespace {
+
+using support::json::Error;
+using support::json::Value;
+
+constexpr std::array<std::string_view, 3> kThemeTexts = {"light", "dark", "system"};
+constexpr std::array<std::string_view, 3> kLanguageTexts = {"zh-CN", "en", "system"};
+constexpr std::array<std::string_view, 2> kTrayTexts = {"recent", "history"};
+
+// Known keys in declared order; the index is the field number used below.
+enum Field {
+  kRetentionDays,
+  kHistoryLimit,
+  kMoveUsedToTop,
+  kRestoreBrowsePosition,
+  kPreserveSearchConditions,
+  kTrimWhitespace,
+  kFilePreviewEnabled,
+  kLaunchAtLogin,
+  kHotkey,
+  kTheme,
+  kLanguage,
+  kTrayClickAction,
+  kCheckUpdates,
+  kLastUpdateCheck,
+  kSkippedUpdateVersion,
+  kFieldCount,
+};
+
+constexpr std::array<std::string_view, kFieldCount> kKeys = {
+    "retention_days",       "history_limit",   "move_used_to_top", "restore_browse_position",
+    "preserve_search_conditions", "trim_whitespace", "file_preview_enabled", "launch_at_login",
+    "hotkey",               "theme",           "language",         "tray_click_action",
+    "check_updates",        "last_update_check", "skipped_update_version",
+};
+
+// Tested in this order once the object has been walked.
+constexpr std::array<Field, 5> kRequired = {kLaunchAtLogin, kHotkey, kTheme, kLanguage, kCheckUpdates};
+
+Error error_at(const Value& v, std::string message) { return Error{std::move(message), v.line, v.column}; }
+
+std::string describe(const Value& v) {
+  struct Visitor {
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool b) const { return fmt::format("boolean `{}`", b); }
+    std::string operator()(std::int64_t n) const { return fmt::format("integer `{}`", n); }
+    std::string operator()(std::uint64_t n) const { return fmt::format("integer `{}`", n); }
+    std::string operator()(double d) const { return fmt::format("floating point `{}`", d); }
+    std::string operator()(const std::string& s) const { return fmt::format("string \"{}\"", s); }
+    std::string operator()(const support::json::Array&) const { return "sequence"; }
+    std::string operator()(const support::json::Object&) const { return "map"; }
+  };
+  return std::visit(Visitor{}, v.data);
+}
+
+Error invalid_type(const Value& v, std::string_view expected) {
+  return error_at(v, fmt::format("invalid type: {}, expected {}", describe(v), expected));
+}
+
+std::expected<std::optional<std::uint32_t>, Error> read_count(const Value& v) {
+  if (v.is_null()) return std::optional<std::uint32_t>{};
+  // as_unsigned also takes a non-negative integer held as signed, as a value
+  // built in code and converted from nlohmann form may be.
+  if (auto n = v.as_unsigned(UINT32_MAX)) return std::optional<std::uint32_t>{static_cast<std::uint32_t>(*n)};
+  if (std::holds_alternative<std::uint64_t>(v.data) || std::holds_alternative<std::int64_t>(v.data)) {
+    return std::unexpected(error_at(v, fmt::format("invalid value: {}, expected u32", describe(v))));
+  }
+  return std::unexpected(invalid_type(v, "u32"));
+}
+
+std::expected<bool, Error> read_bool(const Value& v) {
+  if (const bool* b = v.boolean()) return *b;
+  return std::unexpected(invalid_type(v, "a boolean"));
+}
+
+std::expected<std::string, Error> read_string(const Value& v) {
+  if (const std::string* s = v.string()) return *s;
+  return std::unexpected(invalid_type(v, "a string"));
+}
+
+std::expected<std::optional<std::string>, Error> read_optional_string(const Value& v) {
+  if (v.is_null()) return std::optional<std::string>{};
+  auto s = read_string(v);
+  if (!s) return std::unexpected(s.error());
+  return std::optional<std::string>{std::move(*s)};
+}
+
+// An enumeration: one of its texts, or an object whose single member has
+// such a text as key and null as value.
+template <class E, std::size_t N>
+std::expected<E, Error> read_enum(const Value& v, const std::array<std::string_view, N>& texts, std::string_view name) {
+  auto match = [&](const Value& at, const std::string& text) -> std::expected<E, Error> {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (texts[i] == text) return static_cast<E>(i);
+    }
+    std::string accepted;
+    for (std::size_t i = 0; i < N; ++i) accepted += fmt::format("{}`{}`", i == 0 ? "" : ", ", texts[i]);
+    return std::unexpected(error_at(at, fmt::format("unknown variant `{}`, expected one of {}", text, accepted)));
+  };
+  if (const std::string* s = v.string()) return match(v, *s);
+  if (const auto* members = v.object()) {
+    if (members->size() != 1) {
+      return std::unexpected(error_at(v, fmt::format("invalid value: map of {} members, expected {} as a string or a "
+                                                     "map with a single key",
+                                                     members->size(), name)));
+    }
+    const auto& [key, inner] = members->front();
+    auto e = match(v, key);
+    if (!e) return e;
+    if (!inner.is_null()) return std::unexpected(invalid_type(inner, "unit variant"));
+    return e;
+  }
+  return std::unexpected(invalid_type(v, name));
+}
+
+std::expected<void, Error> read_field(Settings& s, Field field, const Value& v) {
+  auto assign = [](auto& target, auto result) -> std::expected<void, Error> {
+    if (!result) return std::unexpected(result.error());
+    target = std::move(*result);
+    return {};
+  };
+  switch (field) {
+    case kRetentionDays: return assign(s.retention_days, read_count(v));
+    case kHistoryLimit: return assign(s.history_limit, read_count(v));
+    case kMoveUsedToTop: return assign(s.move_used_to_top, read_bool(v));
+    case kRestoreBrowsePosition: return assign(s.restore_browse_position, read_bool(v));
+    case kPreserveSearchConditions: return assign(s.preserve_search_conditions, read_bool(v));
+    case kTrimWhitespace: return assign(s.trim_whitespace, read_bool(v));
+    case kFilePreviewEnabled: return assign(s.file_preview_enabled, read_bool(v));
+    case kLaunchAtLogin: return assign(s.launch_at_login, read_bool(v));
+    case kHotkey: return assign(s.hotkey, read_string(v));
+    case kTheme: return assign(s.theme, read_enum<Theme>(v, kThemeTexts, "enum Theme"));
+    case kLanguage: return assign(s.language, read_enum<LanguagePreference>(v, kLanguageTexts, "enum LanguagePreference"));
+    case kTrayClickAction: return assign(s.tray_click_action, read_enum<TrayClickAction>(v, kTrayTexts, "enum TrayClickAction"));
+    case kCheckUpdates: return assign(s.check_updates, read_bool(v));
+    case kLastUpdateCheck: return assign(s.last_update_check, read_optional_string(v));
+    case kSkippedUpdateVersion: return assign(s.skipped_update_version, read_optional_string(v));
+    case kFieldCount: break;
+  }
+  return {};
+}
+
+std::expected<Settings, Error> read_record(const Value& value) {
+  const auto* members = value.object();
+  if (members == nullptr) return std::unexpected(invalid_type(value, "struct Settings"));
+  // Keys that may be missing take the defaults' values, which are exactly
+  // the values a reader puts in for an absent key.
+  Settings s = Settings::defaults();
+  std::array<bool, kFieldCount> seen{};
+  for (const auto& [key, member] : *members) {
+    std::size_t field = 0;
+    while (field < kFieldCount && kKeys[field] != key) ++field;
+    if (field == kFieldCount) {
+      s.extra.insert_or_assign(key, support::json::to_nlohmann(member));
+      continue;
+    }
+    if (seen[field]) return std::unexpected(error_at(member, fmt::format("duplicate field `{}`", key)));
+    seen[field] = true;
+    auto read = read_field(s, static_cast<Field>(field), member);
+    if (!read) return std::unexpected(read.error());
+  }
+  for (Field field : kRequired) {
+    if (!seen[field]) return std::unexpected(error_at(value, fmt::format("missing field `{}`", kKeys[field])));
+  }
+  return s;
+}
+
+void append_key(std::string& out, std::string_view key) {
+  support::json::append_string(out, key);
+  out += ':';
+}
+
+void append_count(std::string& out, const std::optional<std::uint32_t>& n) {
+  if (n) {
+    fmt::format_to(std::back_inserter(out), "{}", *n);
+  } else {
+    out += "null";
+  }
+}
+
+void append_optional_string(std::string& out, const std::optional<std::string>& s) {
+  if (s) {
+    support::json::append_string(out, *s);
+  } else {
+    out += "null";
+  }
+}
+
+}  // namespace
+
+std::string_view to_text(Theme theme) { return kThemeTexts[static_cast<std::size_t>(theme)]; }
+std::string_view to_text(LanguagePreference language) { return kLanguageTexts[static_cast<std::size_t>(language)]; }
+std::string_view to_text(TrayClickAction action) { return kTrayTexts[static_cast<std::size_t>(action)]; }
+
+Settings Settings::defaults() { return Settings{}; }
+
+std::string to_json_text(const Settings& s) {
+  using support::json::append_string;
+  std::string out = "{";
+  // Every known key is written, in declared order; none becomes null.
+  auto key = [&](Field field) {
+    if (field != kRetentionDays) out += ',';
+    append_key(out, kKeys[field]);
+  };
+  auto boolean = [&](Field field, bool b) {
+    key(field);
+    out += b ? "true" : "false";
+  };
+  key(kRetentionDays);
+  append_count(out, s.retention_days);
+  key(kHistoryLimit);
+  append_count(out, s.history_limit);
+  boolean(kMoveUsedToTop, s.move_used_to_top);
+  boolean(kRestoreBrowsePosition, s.restore_browse_position);
+  boolean(kPreserveSearchConditions, s.preserve_search_conditions);
+  boolean(kTrimWhitespace, s.trim_whitespace);
+  boolean(kFilePreviewEnabled, s.file_preview_enabled);
+  boolean(kLaunchAtLogin, s.launch_at_login);
+  key(kHotkey);
+  append_string(out, s.hotkey);
+  key(kTheme);
+  append_string(out, to_text(s.theme));
+  key(kLanguage);
+  append_string(out, to_text(s.language));
+  key(kTrayClickAction);
+  append_string(out, to_text(s.tray_click_action));
+  boolean(kCheckUpdates, s.check_updates);
+  key(kLastUpdateCheck);
+  append_optional_string(out, s.last_update_check);
+  key(kSkippedUpdateVersion);
+  append_optional_string(out, s.skipped_update_version);
+  for (const auto& [name, value] : s.extra) {
+    out += ',';
+    append_key(out, name);
+    out += support::json::write(value);
+  }
+  out += '}';
+  return out;
+}
+
+std::expected<Settings, Error> from_json_text(std::string_view text) {
+  auto parsed = support::json::parse(text);
+  if (!parsed) return std::unexpected(parsed.error());
+  return read_record(*parsed);
+}
+
+std::expected<Settings, Error> from_json_value(const nlohmann::json& value) {
+  return read_record(support::json::from_nlohmann(value));
+}
+
+}  // namespace jorvabel::settings::model

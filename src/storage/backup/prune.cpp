@@ -1,0 +1,97 @@
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/backup/backup.h"
+
+namespace jorvabel::storage::backup {
+namespace {
+
+using error::Result;
+
+bool is_hex(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
+bool is_hyphenated_uuid(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen ? text[i] != '-' : !is_hex(text.substr(i, 1))) return false;
+  }
+  return true;
+}
+
+// The textual forms UUID parsers accept: hyphenated, 32 bare hex digits,
+// hyphenated in braces, and the "urn:uuid:" form.
+bool is_uuid(std::string_view text) {
+  if (text.size() == 32) return is_hex(text);
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') return is_hyphenated_uuid(text.substr(1, 36));
+  if (text.starts_with("urn:uuid:")) return is_hyphenated_uuid(text.substr(9));
+  return is_hyphenated_uuid(text);
+}
+
+bool is_u32(std::string_view text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  std::uint32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A finished backup: "<uuid>-v<version>.sqlite". Working files (".partial")
+// and anything else a user put there never count and are never deleted.
+bool is_backup_name(const std::filesystem::path& file) {
+  if (file.extension() != ".sqlite") return false;
+  const std::string stem = file.stem().string();
+  const auto split = stem.find("-v");
+  if (split == std::string::npos) return false;
+  return is_uuid(std::string_view(stem).substr(0, split)) && is_u32(std::string_view(stem).substr(split + 2));
+}
+
+// Opens an old backup read-only and checks it before it may be deleted, so a
+// damaged file is left for the user to look at instead of vanishing.
+Result<void> check_backup(const std::filesystem::path& file) {
+  auto conn = sqlite::Connection::open(file.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (!conn) return std::unexpected(conn.error());
+  if (auto r = verify(*conn); !r) return r;
+  return conn->close();
+}
+
+}  // namespace
+
+Result<void> prune(const std::filesystem::path& db_path) {
+  const auto directory = backup_directory(db_path);
+  std::vector<std::filesystem::path> backups;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(directory, ec);
+  if (ec) return std::unexpected(storage_error(ec));
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (is_backup_name(it->path().filename())) backups.push_back(it->path());
+  }
+  if (ec) return std::unexpected(storage_error(ec));
+
+  // Version-7 UUIDs start with their creation time, so name order is age.
+  std::sort(backups.begin(), backups.end(),
+            [](const auto& a, const auto& b) { return a.native() < b.native(); });
+  if (backups.size() <= 2) return {};
+  backups.resize(backups.size() - 2);
+
+  for (const auto& old : backups) {
+    if (auto r = check_backup(old); !r) return r;
+    if (!std::filesystem::remove(old, ec) || ec) {
+      if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+      return std::unexpected(storage_error(ec));
+    }
+  }
+  return {};
+}
+
+}  // namespace jorvabel::storage::backup

@@ -1,0 +1,214 @@
+// Every write to clips, clip_flavors and clips_fts. There are no triggers:
+// each writer keeps the full-text table in step itself, in the same
+// transaction as its change to clips.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "history/model/json.h"
+#include "storage/database/database.h"
+#include "storage/sqlite/bind.h"
+#include "storage/sqlite/statement.h"
+#include "storage/sqlite/transaction.h"
+#include "support/rfc3339.h"
+#include "support/uuid.h"
+
+namespace jorvabel::storage::database {
+namespace {
+
+using sqlite::Transaction;
+
+// Prepares `sql`, binds `args` to ?1.., and runs it to the end.
+template <class... Args>
+error::Result<void> execute(sqlite::Connection& conn, std::string_view sql, const Args&... args) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto r = sqlite::bind_all(*stmt, args...); !r) return r;
+  return stmt->run();
+}
+
+// Finds the clip a capture refreshes: the newest with the same hash.
+error::Result<std::optional<std::string>> find_by_hash(sqlite::Connection& conn, const std::string& hash) {
+  auto stmt = conn.prepare("SELECT id FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1");
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto r = stmt->bind_text(1, std::string_view(hash)); !r) return std::unexpected(r.error());
+  auto step = stmt->step();
+  if (!step) return std::unexpected(step.error());
+  if (*step == sqlite::Step::Done) return std::optional<std::string>{};
+  auto id = stmt->column_text(0);
+  if (!id) return std::unexpected(id.error());
+  return std::optional<std::string>(std::move(*id));
+}
+
+error::Result<std::string> capture_in(sqlite::Connection& conn, const history::model::NewClip& clip) {
+  auto tx = Transaction::begin(conn, Transaction::Mode::Deferred);
+  if (!tx) return std::unexpected(tx.error());
+  // The capture's own time, not now: a clip keeps the moment it was copied.
+  const std::string at = support::rfc3339::format_stored(clip.captured_at);
+  std::optional<std::string> source_id, source_name;
+  if (clip.source_app) {
+    source_id = clip.source_app->id;
+    source_name = clip.source_app->name;
+  }
+
+  auto existing = find_by_hash(conn, clip.content_hash);
+  if (!existing) return std::unexpected(existing.error());
+  if (*existing) {
+    const std::string& id = **existing;
+    if (auto r = execute(conn,
+                         "UPDATE clips SET last_used_at = ?1, sort_at = ?1, source_id = ?2, source_name = ?3 "
+                         "WHERE id = ?4",
+                         at, source_id, source_name, id);
+        !r)
+      return std::unexpected(r.error());
+    if (auto r = execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2", source_name, id); !r)
+      return std::unexpected(r.error());
+    if (auto r = tx->commit(); !r) return std::unexpected(r.error());
+    return id;
+  }
+
+  std::string id = support::uuid::new_v7();
+  std::int64_t byte_size = 0;
+  for (const auto& flavor : clip.flavors) byte_size += static_cast<std::int64_t>(flavor.data.size());
+  const std::string metadata_json = history::model::to_json(clip.metadata);
+  if (auto r = execute(conn,
+                       "INSERT INTO clips (id, content_type, plain_text, preview, source_id, source_name, "
+                       "created_at, last_used_at, sort_at, content_hash, byte_size, metadata_json)\n"
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7, ?7, ?8, ?9, ?10)",
+                       id, history::model::to_text(clip.content_type), clip.plain_text, clip.preview, source_id,
+                       source_name, at, clip.content_hash, byte_size, metadata_json);
+      !r)
+    return std::unexpected(r.error());
+  auto insert_flavor = conn.prepare("INSERT INTO clip_flavors (clip_id, format, inline_data, byte_size) VALUES (?1, ?2, ?3, ?4)");
+  if (!insert_flavor) return std::unexpected(insert_flavor.error());
+  for (const auto& flavor : clip.flavors) {
+    if (auto r = insert_flavor->reset(); !r) return std::unexpected(r.error());
+    if (auto r = sqlite::bind_all(*insert_flavor, id, flavor.format, flavor.data,
+                                  static_cast<std::int64_t>(flavor.data.size()));
+        !r)
+      return std::unexpected(r.error());
+    if (auto r = insert_flavor->run(); !r) return std::unexpected(r.error());
+  }
+  if (auto r = execute(conn, "INSERT INTO clips_fts (clip_id, plain_text, preview, source_name) VALUES (?1, ?2, ?3, ?4)",
+                       id, clip.plain_text, clip.preview, source_name);
+      !r)
+    return std::unexpected(r.error());
+  if (auto r = tx->commit(); !r) return std::unexpected(r.error());
+  return id;
+}
+
+// "?,?,...,?" with `n` placeholders: the only SQL text built at run time.
+std::string placeholders(std::size_t n) {
+  std::string out;
+  out.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ',';
+    out += '?';
+  }
+  return out;
+}
+
+// Runs `before` + one placeholder per id + ")" with the ids bound in order;
+// answers the rows changed.
+error::Result<std::uint64_t> delete_in(sqlite::Connection& conn, std::string_view before,
+                                       std::span<const std::string> ids) {
+  auto stmt = conn.prepare(std::string(before) + placeholders(ids.size()) + ")");
+  if (!stmt) return std::unexpected(stmt.error());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (auto r = stmt->bind_text(static_cast<int>(i + 1), std::string_view(ids[i])); !r)
+      return std::unexpected(r.error());
+  }
+  if (auto r = stmt->run(); !r) return std::unexpected(r.error());
+  return static_cast<std::uint64_t>(conn.changes());
+}
+
+}  // namespace
+
+error::Result<std::string> Database::capture_clip(const history::model::NewClip& clip) {
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  return capture_in(**conn, clip);
+}
+
+error::Result<bool> Database::touch_clip(std::string_view id, bool move_to_top) {
+  // Taken before the lock: the time of the use, not of getting the lock.
+  const std::string now = support::rfc3339::format_stored(support::rfc3339::now());
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  if (auto r = execute(**conn,
+                       "UPDATE clips SET last_used_at = ?1, sort_at = CASE WHEN ?3 THEN ?1 ELSE sort_at END "
+                       "WHERE id = ?2",
+                       now, id, move_to_top);
+      !r)
+    return std::unexpected(r.error());
+  return (*conn)->changes() > 0;
+}
+
+error::Result<void> Database::set_favorite(std::string_view id, bool favorite) {
+  const std::string now = support::rfc3339::format_stored(support::rfc3339::now());
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  if (auto r = execute(**conn,
+                       "UPDATE clips SET favorited_at = CASE WHEN ?2 THEN COALESCE(favorited_at, ?3) ELSE NULL END "
+                       "WHERE id = ?1",
+                       id, favorite, now);
+      !r)
+    return r;
+  if ((*conn)->changes() == 0) return std::unexpected(error::AppError::not_found());
+  return {};
+}
+
+error::Result<void> Database::delete_clip(std::string_view id) {
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = execute(**conn, "DELETE FROM clips WHERE id = ?1", id); !r) return r;
+  if ((*conn)->changes() == 0) {
+    (void)tx->rollback();
+    return std::unexpected(error::AppError::not_found());
+  }
+  if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE clip_id = ?1", id); !r) return r;
+  return tx->commit();
+}
+
+error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::string> ids) {
+  if (ids.empty()) return 0;
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  sqlite::Connection& c = **conn;
+  // One IN list may hold at most SQLite's host-parameter limit; longer lists
+  // go in chunks, all inside the one transaction so the deletion stays
+  // all-or-nothing.
+  const auto limit = static_cast<std::size_t>(std::max(1, sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
+  auto tx = Transaction::begin(c, Transaction::Mode::Deferred);
+  if (!tx) return std::unexpected(tx.error());
+  std::uint64_t deleted = 0;
+  for (std::size_t start = 0; start < ids.size(); start += limit) {
+    const auto chunk = ids.subspan(start, std::min(limit, ids.size() - start));
+    if (auto r = delete_in(c, "DELETE FROM clips_fts WHERE clip_id IN (", chunk); !r) return std::unexpected(r.error());
+    auto n = delete_in(c, "DELETE FROM clips WHERE id IN (", chunk);
+    if (!n) return std::unexpected(n.error());
+    deleted += *n;
+  }
+  if (auto r = tx->commit(); !r) return std::unexpected(r.error());
+  return deleted;
+}
+
+error::Result<std::uint64_t> Database::clear() {
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
+  if (!tx) return std::unexpected(tx.error());
+  if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE clip_id IN (SELECT id FROM clips WHERE favorited_at IS NULL)");
+      !r)
+    return std::unexpected(r.error());
+  if (auto r = execute(**conn, "DELETE FROM clips WHERE favorited_at IS NULL"); !r) return std::unexpected(r.error());
+  const auto deleted = static_cast<std::uint64_t>((*conn)->changes());
+  if (auto r = tx->commit(); !r) return std::unexpected(r.error());
+  return deleted;
+}
+
+}  // namespace jorvabel::storage::database

@@ -1,0 +1,52 @@
+#include "storage/database/database.h"
+
+#include <system_error>
+#include <utility>
+
+#include "storage/migrations/migrations.h"
+#include "storage/sqlite/connection.h"
+
+namespace jorvabel::storage::database {
+
+Database::Database(std::optional<LockFile> lock_file, sqlite::Connection conn)
+    : lock_file_(std::move(lock_file)), conn_(std::move(conn)) {}
+
+error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::path& path) {
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return std::unexpected(error::AppError::storage(ec.message()));
+  }
+
+  // The lock comes before the connection: while another instance has the
+  // database, this one must not so much as open it (a migration could be in
+  // progress there). Every return below drops `lock`, releasing it.
+  auto lock = LockFile::acquire(LockFile::path_for(path));
+  if (!lock) return std::unexpected(lock.error());
+
+  auto conn = sqlite::Connection::open(path.string(), sqlite::kStoreOpenFlags);
+  if (!conn) return std::unexpected(conn.error());
+  if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) return std::unexpected(r.error());
+  if (auto r = migrations::initialize(*conn, path); !r) return std::unexpected(r.error());
+  // WAL comes after the schema step so that a refused or failed migration
+  // leaves the file in the journal mode it had.
+  if (auto r = conn->exec("PRAGMA journal_mode = WAL"); !r) return std::unexpected(r.error());
+
+  return std::shared_ptr<Database>(new Database(std::move(*lock), std::move(*conn)));
+}
+
+error::Result<std::shared_ptr<Database>> Database::in_memory() {
+  auto conn = sqlite::Connection::open(":memory:", sqlite::kStoreOpenFlags);
+  if (!conn) return std::unexpected(conn.error());
+  if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) return std::unexpected(r.error());
+  if (auto r = migrations::initialize(*conn, std::nullopt); !r) return std::unexpected(r.error());
+  return std::shared_ptr<Database>(new Database(std::nullopt, std::move(*conn)));
+}
+
+error::Result<Database::ConnectionGuard> Database::connection() {
+  auto guard = conn_.lock();
+  if (!guard) return std::unexpected(error::AppError::storage("database lock was poisoned"));
+  return std::move(*guard);
+}
+
+}  // namespace jorvabel::storage::database

@@ -1,0 +1,219 @@
+// The read side of the history browser and of retention: pages, facets, the
+// page of one clip and the retention candidates. Every value is bound; the
+// only generated SQL text is a where clause made of the fixed condition
+// texts of query_conditions.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "storage/database/database.h"
+#include "storage/database/query_conditions.h"
+#include "storage/database/rows.h"
+#include "storage/sqlite/connection.h"
+#include "storage/sqlite/statement.h"
+#include "support/rfc3339.h"
+#include "support/unicode.h"
+
+namespace jorvabel::storage::database {
+namespace {
+
+using history::model::ClipSummary;
+using history::model::HistoryFacets;
+using history::model::HistoryPage;
+using history::model::HistoryQuery;
+using history::model::HistorySourceOption;
+
+constexpr std::uint32_t kMaxPage = 1'000'000;
+constexpr std::uint32_t kMaxPageSize = 100;
+constexpr std::size_t kMaxQueryChars = 256;
+
+// Runs a statement whose single row holds one count.
+error::Result<std::uint64_t> count_rows(sqlite::Connection& conn, const std::string& where,
+                                        std::span<const QueryParam> params) {
+  auto stmt = conn.prepare(fmt::format("SELECT COUNT(*) FROM clips c{}", where));
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = bind_params(*stmt, params); !bound) return std::unexpected(bound.error());
+  auto step = stmt->step();
+  if (!step) return std::unexpected(step.error());
+  if (*step != sqlite::Step::Row) return std::unexpected(error::AppError::storage("Query returned no rows"));
+  return stmt->column_uint64(0);
+}
+
+// Collects the first column of every row as text into `ids`.
+error::Result<void> collect_ids(sqlite::Statement& stmt, std::set<std::string>& ids) {
+  while (true) {
+    auto step = stmt.step();
+    if (!step) return std::unexpected(step.error());
+    if (*step == sqlite::Step::Done) return {};
+    auto id = stmt.column_text(0);
+    if (!id) return std::unexpected(id.error());
+    ids.insert(std::move(*id));
+  }
+}
+
+}  // namespace
+
+error::Result<HistoryPage> Database::query_history(const HistoryQuery& query) {
+  if (query.page < 1 || query.page > kMaxPage || query.page_size < 1 || query.page_size > kMaxPageSize) {
+    return std::unexpected(
+        error::AppError::validation("page must be positive and page_size must be between 1 and 100"));
+  }
+  if (support::unicode::scalar_count(query.query) > kMaxQueryChars) {
+    return std::unexpected(error::AppError::validation("search query exceeds 256 characters"));
+  }
+  const QueryConditions filter = query_conditions(query, true, true);
+  const std::string where = where_clause(filter.conditions);
+
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+
+  auto total = count_rows(**conn, where, filter.params);
+  if (!total) return std::unexpected(total.error());
+
+  // The range checks above bound this by 99,999,900.
+  const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
+  const std::string_view order = query.favorites_only ? "c.favorited_at" : "c.sort_at";
+  auto stmt = (*conn)->prepare(fmt::format(
+      "SELECT c.id, c.content_type, c.preview, c.source_id, c.source_name, c.created_at, c.byte_size, "
+      "c.metadata_json, c.last_used_at, c.favorited_at IS NOT NULL\n"
+      "             FROM clips c{}\n"
+      "             ORDER BY {} DESC, c.id DESC LIMIT ? OFFSET ?",
+      where, order));
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = bind_params(*stmt, filter.params); !bound) return std::unexpected(bound.error());
+  const int next = static_cast<int>(filter.params.size()) + 1;
+  if (auto bound = stmt->bind_int64(next, query.page_size); !bound) return std::unexpected(bound.error());
+  if (auto bound = stmt->bind_int64(next + 1, offset); !bound) return std::unexpected(bound.error());
+
+  HistoryPage page;
+  while (true) {
+    auto step = stmt->step();
+    if (!step) return std::unexpected(step.error());
+    if (*step == sqlite::Step::Done) break;
+    auto summary = summary_from_row(*stmt);
+    if (!summary) return std::unexpected(summary.error());
+    page.items.push_back(std::move(*summary));
+  }
+  page.page = query.page;
+  page.page_size = query.page_size;
+  page.total = *total;
+  const std::uint64_t pages = (*total + query.page_size - 1) / query.page_size;
+  page.total_pages = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));
+  return page;
+}
+
+error::Result<HistoryFacets> Database::history_facets(const HistoryQuery& query, std::string_view source_query) {
+  // One hold of the connection for all statements, so counts and the source
+  // list describe the same state of the store.
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+
+  HistoryFacets facets;
+  {
+    const QueryConditions filter = query_conditions(query, false, true);
+    auto stmt = (*conn)->prepare(
+        fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(filter.conditions)));
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto bound = bind_params(*stmt, filter.params); !bound) return std::unexpected(bound.error());
+    while (true) {
+      auto step = stmt->step();
+      if (!step) return std::unexpected(step.error());
+      if (*step == sqlite::Step::Done) break;
+      auto type = stmt->column_text(0);
+      if (!type) return std::unexpected(type.error());
+      auto count = stmt->column_uint64(1);
+      if (!count) return std::unexpected(count.error());
+      facets.type_counts[std::move(*type)] = *count;
+      facets.type_total += *count;
+    }
+  }
+
+  {
+    auto stmt = (*conn)->prepare(
+        "SELECT source_id, source_name FROM clips\n"
+        "             WHERE source_id IS NOT NULL AND source_name IS NOT NULL\n"
+        "               AND (source_name LIKE ?1 ESCAPE '\\' OR source_id LIKE ?1 ESCAPE '\\')\n"
+        "             GROUP BY source_id, source_name ORDER BY MAX(last_used_at) DESC LIMIT 20");
+    if (!stmt) return std::unexpected(stmt.error());
+    const std::string pattern = "%" + like_pattern(support::unicode::trim_white_space(source_query)) + "%";
+    if (auto bound = stmt->bind_text(1, std::string_view(pattern)); !bound) return std::unexpected(bound.error());
+    while (true) {
+      auto step = stmt->step();
+      if (!step) return std::unexpected(step.error());
+      if (*step == sqlite::Step::Done) break;
+      auto id = stmt->column_text(0);
+      if (!id) return std::unexpected(id.error());
+      auto name = stmt->column_text(1);
+      if (!name) return std::unexpected(name.error());
+      facets.sources.push_back(HistorySourceOption{std::move(*id), std::move(*name), false});
+    }
+  }
+
+  QueryConditions filter = query_conditions(query, true, false);
+  filter.conditions.emplace_back(kSourceCondition);
+  const std::string where = where_clause(filter.conditions);
+  filter.params.emplace_back(std::string());
+  for (HistorySourceOption& source : facets.sources) {
+    filter.params.back() = source.id;
+    auto count = count_rows(**conn, where, filter.params);
+    if (!count) return std::unexpected(count.error());
+    source.available = *count != 0;
+  }
+  return facets;
+}
+
+error::Result<std::uint32_t> Database::clip_page(std::string_view id, std::uint32_t page_size) {
+  if (page_size < 1 || page_size > kMaxPageSize) {
+    return std::unexpected(error::AppError::validation("page_size must be between 1 and 100"));
+  }
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  auto stmt = (*conn)->prepare(
+      "SELECT (SELECT COUNT(*) FROM clips c WHERE (c.sort_at, c.id) > (target.sort_at, target.id)) / ?2 + 1 "
+      "FROM clips target WHERE target.id = ?1");
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = stmt->bind_text(1, id); !bound) return std::unexpected(bound.error());
+  if (auto bound = stmt->bind_int64(2, page_size); !bound) return std::unexpected(bound.error());
+  auto step = stmt->step();
+  if (!step) return std::unexpected(step.error());
+  if (*step == sqlite::Step::Done) return std::unexpected(error::AppError::not_found());
+  auto page = stmt->column_uint64(0);
+  if (!page) return std::unexpected(page.error());
+  if (*page > std::numeric_limits<std::uint32_t>::max()) {
+    return std::unexpected(error::AppError::storage(fmt::format("page number {} out of range", *page)));
+  }
+  return static_cast<std::uint32_t>(*page);
+}
+
+error::Result<std::vector<std::string>> Database::cleanup_candidate_ids(
+    std::optional<support::rfc3339::Timestamp> cutoff, std::optional<std::uint32_t> keep) {
+  auto conn = connection();
+  if (!conn) return std::unexpected(conn.error());
+  // Ordered and unique: a clip both too old and beyond the limit is listed
+  // once, and the answer comes in ascending text order.
+  std::set<std::string> ids;
+  if (cutoff) {
+    auto stmt = (*conn)->prepare("SELECT id FROM clips WHERE favorited_at IS NULL AND last_used_at < ?1");
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto bound = stmt->bind_text(1, std::string_view(support::rfc3339::format_stored(*cutoff))); !bound) {
+      return std::unexpected(bound.error());
+    }
+    if (auto done = collect_ids(*stmt, ids); !done) return std::unexpected(done.error());
+  }
+  if (keep) {
+    auto stmt = (*conn)->prepare(
+        "SELECT id FROM clips WHERE favorited_at IS NULL ORDER BY sort_at DESC, id DESC LIMIT -1 OFFSET ?1");
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto bound = stmt->bind_int64(1, *keep); !bound) return std::unexpected(bound.error());
+    if (auto done = collect_ids(*stmt, ids); !done) return std::unexpected(done.error());
+  }
+  return std::vector<std::string>(ids.begin(), ids.end());
+}
+
+}  // namespace jorvabel::storage::database

@@ -1,0 +1,74 @@
+// A prepared statement, owned. Values are always bound by 1-based index,
+// never pasted into SQL text; columns are read by 0-based index.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/app_error.h"
+
+struct sqlite3_stmt;
+
+namespace jorvabel::storage::sqlite {
+
+enum class Step { Row, Done };
+
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Binders copy the value into SQLite (SQLITE_TRANSIENT), so the argument
+  // need not outlive the call. An index out of range fails with Storage.
+  error::Result<void> bind_text(int index, std::string_view value);
+  error::Result<void> bind_blob(int index, std::span<const std::uint8_t> value);
+  error::Result<void> bind_int64(int index, std::int64_t value);
+  error::Result<void> bind_double(int index, double value);
+  error::Result<void> bind_null(int index);
+  // NULL when empty, else the value.
+  error::Result<void> bind_text(int index, const std::optional<std::string>& value);
+  error::Result<void> bind_int64(int index, std::optional<std::int64_t> value);
+
+  // Runs one step: Row while a result row is available, then Done.
+  // Constraint violations, busy databases and the like fail with Storage.
+  error::Result<Step> step();
+  // Steps to the end, for statements whose rows are not wanted.
+  error::Result<void> run();
+  // Makes the statement runnable again; bindings are kept.
+  error::Result<void> reset();
+
+  // Typed getters for the current row. Each fails with Storage when the
+  // column is NULL or not of the stored type named (text, blob, integer,
+  // real), so a damaged row is reported instead of being read as empty.
+  error::Result<std::string> column_text(int index) const;
+  error::Result<std::vector<std::uint8_t>> column_blob(int index) const;
+  error::Result<std::int64_t> column_int64(int index) const;
+  // An integer that must not be negative.
+  error::Result<std::uint64_t> column_uint64(int index) const;
+  // An integer read as a truth value (0 false, anything else true).
+  error::Result<bool> column_bool(int index) const;
+  // A real; an integer is widened.
+  error::Result<double> column_double(int index) const;
+  // As above, but NULL gives none; any other wrong type still fails.
+  error::Result<std::optional<std::string>> column_optional_text(int index) const;
+  error::Result<std::optional<std::vector<std::uint8_t>>> column_optional_blob(int index) const;
+  error::Result<std::optional<std::int64_t>> column_optional_int64(int index) const;
+
+  bool column_is_null(int index) const;
+  int column_count() const;
+
+ private:
+  friend class Connection;
+  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  error::AppError type_error(int index, int wanted) const;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace jorvabel::storage::sqlite

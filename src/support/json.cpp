@@ -1,0 +1,280 @@
+#include "support/json.h"
+
+#include <fmt/format.h>
+
+namespace jorvabel::support::json {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Finds where each value starts. nlohmann's SAX events carry no positions,
+// but they arrive in document order and only after the text before them was
+// accepted, so a cursor that steps over structure, keys and scalars of
+// valid JSON stays in step with them.
+class Positions {
+ public:
+  explicit Positions(std::string_view text) : text_(text) {}
+
+  struct Where {
+    std::size_t offset, line, column;
+  };
+
+  // Moves to the next value and returns where it starts; scalars are stepped over.
+  Where value(bool scalar) {
+    skip_structure();
+    const Where start{pos_, line_, pos_ - line_start_ + 1};
+    if (scalar) skip_scalar();
+    else if (pos_ < text_.size()) ++pos_;  // '[' or '{'
+    return start;
+  }
+  void key() {
+    skip_structure();
+    skip_scalar();
+  }
+  // 1-based line and column (in bytes) of any offset, counted afresh.
+  std::pair<std::size_t, std::size_t> line_column(std::size_t offset) const {
+    if (offset > text_.size()) offset = text_.size();
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    return {line, offset - line_start + 1};
+  }
+
+ private:
+  void skip_structure() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (!(is_json_space(c) || c == ',' || c == ':' || c == ']' || c == '}')) break;
+      // Line breaks of valid JSON stand only here, never inside a token.
+      if (c == '\n') {
+        ++line_;
+        line_start_ = pos_ + 1;
+      }
+      ++pos_;
+    }
+  }
+  void skip_scalar() {
+    if (pos_ < text_.size() && text_[pos_] == '"') {
+      ++pos_;
+      while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+      ++pos_;
+      return;
+    }
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (is_json_space(c) || c == ',' || c == ']' || c == '}') break;
+      ++pos_;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+  std::size_t line_start_ = 0;
+};
+
+class Builder final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit Builder(std::string_view text) : positions_(text) {}
+
+  bool null() override { return add(Value{nullptr}, true); }
+  bool boolean(bool v) override { return add(Value{v}, true); }
+  bool number_integer(number_integer_t v) override { return add(Value{std::int64_t{v}}, true); }
+  bool number_unsigned(number_unsigned_t v) override { return add(Value{std::uint64_t{v}}, true); }
+  // nlohmann itself refuses a number too large for a double.
+  bool number_float(number_float_t v, const string_t&) override { return add(Value{double{v}}, true); }
+  bool string(string_t& v) override { return add(Value{std::move(v)}, true); }
+  bool binary(binary_t&) override {
+    fail_at(0, "unexpected binary value");
+    return false;
+  }
+  bool start_object(std::size_t) override { return open(Value{Object{}}); }
+  bool start_array(std::size_t) override { return open(Value{Array{}}); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    positions_.key();
+    Object& members = std::get<Object>(stack_.back()->data);
+    members.emplace_back(std::move(k), Value{});
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    // nlohmann's text reads "[json.exception.parse_error.101] parse error at
+    // line 1, column 4: syntax error ..." or "[json.exception.out_of_range.406]
+    // number overflow ..."; keep the description, as Error carries the
+    // position itself.
+    std::string message = ex.what();
+    if (message.starts_with("[json.exception.")) {
+      const auto close = message.find("] ");
+      if (close != std::string::npos) message.erase(0, close + 2);
+    }
+    if (message.starts_with("parse error")) {
+      const auto column = message.find("column ");
+      const auto colon = column == std::string::npos ? std::string::npos : message.find(": ", column);
+      if (colon != std::string::npos) message.erase(0, colon + 2);
+    }
+    fail_at(position == 0 ? 0 : position - 1, std::move(message));
+    return false;
+  }
+
+  std::optional<Error>& error() { return error_; }
+  Value& root() { return root_; }
+
+ private:
+  bool open(Value v) {
+    if (stack_.size() >= kMaxDepth) {
+      fail_at(positions_.value(false).offset, fmt::format("nesting deeper than {} levels", kMaxDepth));
+      return false;
+    }
+    Value* placed = place(std::move(v), false);
+    stack_.push_back(placed);
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+  bool add(Value v, bool scalar) {
+    place(std::move(v), scalar);
+    return true;
+  }
+  // Puts a value where the document puts it: the root, the next array
+  // element, or the value of the member whose key came last.
+  Value* place(Value v, bool scalar) {
+    const auto where = positions_.value(scalar);
+    v.line = where.line;
+    v.column = where.column;
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Value& parent = *stack_.back();
+    if (auto* array = std::get_if<Array>(&parent.data)) {
+      array->push_back(std::move(v));
+      return &array->back();
+    }
+    Value& slot = std::get<Object>(parent.data).back().second;
+    slot = std::move(v);
+    return &slot;
+  }
+  void fail_at(std::size_t offset, std::string message) {
+    const auto [line, column] = positions_.line_column(offset);
+    error_ = Error{std::move(message), line, column};
+  }
+
+  Positions positions_;
+  Value root_;
+  // The open arrays and objects, innermost last. Each is the last element
+  // of its parent, so appending to the innermost never moves the others.
+  std::vector<Value*> stack_;
+  std::optional<Error> error_;
+};
+
+}  // namespace
+
+std::string Error::text() const {
+  if (line == 0) return message;
+  return fmt::format("{} at line {} column {}", message, line, column);
+}
+
+std::optional<std::uint64_t> Value::as_unsigned(std::uint64_t max) const {
+  if (const auto* u = std::get_if<std::uint64_t>(&data)) {
+    if (*u <= max) return *u;
+    return std::nullopt;
+  }
+  // Only "-0" reads as a non-negative Int.
+  if (const auto* i = std::get_if<std::int64_t>(&data)) {
+    if (*i >= 0 && static_cast<std::uint64_t>(*i) <= max) return static_cast<std::uint64_t>(*i);
+  }
+  return std::nullopt;
+}
+
+std::expected<Value, Error> parse(std::string_view text) {
+  // nlohmann would step over a byte-order mark; only JSON whitespace may
+  // stand around the value.
+  if (text.starts_with(kBom)) return std::unexpected(Error{"unexpected byte-order mark", 1, 1});
+  Builder builder(text);
+  bool ok = false;
+  try {
+    ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                   /*strict=*/true, /*ignore_comments=*/false);
+  } catch (const std::exception& e) {
+    return std::unexpected(Error{e.what(), 0, 0});
+  }
+  if (!ok || builder.error()) {
+    if (builder.error()) return std::unexpected(std::move(*builder.error()));
+    return std::unexpected(Error{"invalid JSON text", 0, 0});
+  }
+  return std::move(builder.root());
+}
+
+nlohmann::json to_nlohmann(const Value& value) {
+  struct Visitor {
+    nlohmann::json operator()(std::nullptr_t) const { return nullptr; }
+    nlohmann::json operator()(bool v) const { return v; }
+    nlohmann::json operator()(std::int64_t v) const { return v; }
+    nlohmann::json operator()(std::uint64_t v) const { return v; }
+    nlohmann::json operator()(double v) const { return v; }
+    nlohmann::json operator()(const std::string& v) const { return v; }
+    nlohmann::json operator()(const Array& a) const {
+      nlohmann::json out = nlohmann::json::array();
+      for (const auto& v : a) out.push_back(to_nlohmann(v));
+      return out;
+    }
+    nlohmann::json operator()(const Object& o) const {
+      nlohmann::json out = nlohmann::json::object();
+      for (const auto& [k, v] : o) out[k] = to_nlohmann(v);  // a later repeat replaces an earlier one
+      return out;
+    }
+  };
+  return std::visit(Visitor{}, value.data);
+}
+
+Value from_nlohmann(const nlohmann::json& value) {
+  using T = nlohmann::json::value_t;
+  switch (value.type()) {
+    case T::null:
+    case T::discarded: return Value{nullptr};
+    case T::boolean: return Value{value.get<bool>()};
+    case T::number_integer: return Value{value.get<std::int64_t>()};
+    case T::number_unsigned: return Value{value.get<std::uint64_t>()};
+    case T::number_float: return Value{value.get<double>()};
+    case T::string: return Value{value.get<std::string>()};
+    case T::array: {
+      Array a;
+      a.reserve(value.size());
+      for (const auto& v : value) a.push_back(from_nlohmann(v));
+      return Value{std::move(a)};
+    }
+    case T::object: {
+      Object o;
+      o.reserve(value.size());
+      for (const auto& [k, v] : value.items()) o.emplace_back(k, from_nlohmann(v));
+      return Value{std::move(o)};
+    }
+    case T::binary: {
+      Array a;
+      for (std::uint8_t b : value.get_binary()) a.push_back(Value{std::uint64_t{b}});
+      return Value{std::move(a)};
+    }
+  }
+  return Value{nullptr};
+}
+
+std::string write(const nlohmann::json& value) {
+  // Invalid UTF-8 in a string is written as U+FFFD rather than failing.
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void append_string(std::string& out, std::string_view s) {
+  out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace jorvabel::support::json

@@ -1,0 +1,22 @@
+// The few Unicode facts the back end needs: scalar counts and White_Space.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace jorvabel::support::unicode {
+
+// Number of Unicode scalar values in UTF-8 text. Invalid sequences count one
+// per byte, so the count is never below the number of valid scalars.
+std::size_t scalar_count(std::string_view utf8);
+
+// The Unicode White_Space property (25 code points).
+bool is_white_space(char32_t c);
+
+// The text without leading and trailing White_Space.
+std::string_view trim_white_space(std::string_view utf8);
+
+// The first `n` scalar values of the text (the whole text when shorter).
+std::string_view take_scalars(std::string_view utf8, std::size_t n);
+
+}  // namespace jorvabel::support::unicode

@@ -1,0 +1,21 @@
+// Version-7 UUIDs in their 36-character lower-case text form.
+#pragma once
+
+#include <string>
+
+#include "support/rfc3339.h"
+
+namespace jorvabel::support::uuid {
+
+// A new version-7 UUID for the current time. Ids made by one process sort in
+// the order they were made, also within one millisecond.
+std::string new_v7();
+
+// A version-7 UUID for the given time (milliseconds since the epoch in the
+// first 48 bits), random elsewhere.
+std::string v7_at(rfc3339::Timestamp t);
+
+// True for a 36-character UUID text (any version), hex digits in either case.
+bool is_uuid_text(std::string_view text);
+
+}  // namespace jorvabel::support::uuid

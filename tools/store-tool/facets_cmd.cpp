@@ -1,0 +1,27 @@
+// store-tool facets DB JSON [SOURCE_QUERY]: the filter counts and source
+// choices, as history_facets answers them.
+#include "history/model/json.h"
+#include "storage/database/database.h"
+#include "tools/store-tool/command.h"
+#include "tools/store-tool/query_args.h"
+
+namespace jorvabel::tools {
+namespace {
+
+error::Result<std::string> run_facets(std::span<const std::string_view> args) {
+  if (args.size() != 2 && args.size() != 3) {
+    return std::unexpected(error::AppError::validation("usage: facets DB JSON [SOURCE_QUERY]"));
+  }
+  auto query = query_args::parse_query(args[1]);
+  if (!query) return std::unexpected(query.error());
+  auto db = storage::database::Database::open(std::string(args[0]));
+  if (!db) return std::unexpected(db.error());
+  auto facets = (*db)->history_facets(*query, args.size() == 3 ? args[2] : std::string_view());
+  if (!facets) return std::unexpected(facets.error());
+  return history::model::to_json(*facets);
+}
+
+REGISTER_COMMAND("facets", "facets DB JSON [SOURCE_QUERY]", run_facets);
+
+}  // namespace
+}  // namespace jorvabel::tools

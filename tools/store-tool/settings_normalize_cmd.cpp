@@ -1,0 +1,22 @@
+// store-tool settings-normalize: reads a settings record as JSON text on
+// standard input and prints it as the store would write it back.
+#include <string>
+
+#include "settings/model.h"
+#include "tools/store-tool/command.h"
+
+namespace jorvabel::tools {
+namespace {
+
+error::Result<std::string> run_settings_normalize(std::span<const std::string_view> args) {
+  if (!args.empty()) return std::unexpected(error::AppError::validation("usage: store-tool settings-normalize < RECORD"));
+  auto settings = settings::model::from_json_text(read_stdin());
+  // A record the store cannot read is a storage failure there, so here too.
+  if (!settings) return std::unexpected(error::AppError::from_json(settings.error().text()));
+  return settings::model::to_json_text(*settings);
+}
+
+REGISTER_COMMAND("settings-normalize", "settings-normalize < RECORD", run_settings_normalize);
+
+}  // namespace
+}  // namespace jorvabel::tools

@@ -1,0 +1,22 @@
+// store-tool settings-record-check DB: records the current time as the last
+// update check through the settings service; prints the time text it stored.
+#include <string>
+
+#include "settings/service/settings_service.h"
+#include "storage/database/database.h"
+#include "tools/store-tool/command.h"
+
+namespace jorvabel::tools {
+namespace {
+
+error::Result<std::string> run_settings_record_check(std::span<const std::string_view> args) {
+  if (args.size() != 1) return std::unexpected(error::AppError::validation("usage: settings-record-check DB"));
+  auto db = storage::database::Database::open(std::string(args[0]));
+  if (!db) return std::unexpected(db.error());
+  return settings::service::SettingsService(*db).record_update_check();
+}
+
+REGISTER_COMMAND("settings-record-check", "settings-record-check DB", run_settings_record_check);
+
+}  // namespace
+}  // namespace jorvabel::tools
