@@ -1,13 +1,14 @@
 // The settings service over a real in-memory store: what each write keeps
 // and drops, the version check, the time form, unreadable rows and the
 // poisoned mutation lock.
-#include <chrono>
+#include <functional>
 #include <future>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
