@@ -7,15 +7,14 @@
 #include <array>
 #include <iterator>
 #include <utility>
-#include <variant>
 
 #include <fmt/core.h>
 
 namespace jorvabel::settings::model {
 namespace {
 
-using support::json::Error;
-using support::json::Value;
+// Value, Error and the pieces every record reader shares.
+using namespace support::json;
 
 constexpr std::array<std::string_view, 3> kThemeTexts = {"light", "dark", "system"};
 constexpr std::array<std::string_view, 3> kLanguageTexts = {"zh-CN", "en", "system"};
@@ -51,45 +50,9 @@ constexpr std::array<std::string_view, kFieldCount> kKeys = {
 // Tested in this order once the object has been walked.
 constexpr std::array<Field, 5> kRequired = {kLaunchAtLogin, kHotkey, kTheme, kLanguage, kCheckUpdates};
 
-Error error_at(const Value& v, std::string message) { return Error{std::move(message), v.line, v.column}; }
-
-std::string describe(const Value& v) {
-  struct Visitor {
-    std::string operator()(std::nullptr_t) const { return "null"; }
-    std::string operator()(bool b) const { return fmt::format("boolean `{}`", b); }
-    std::string operator()(std::int64_t n) const { return fmt::format("integer `{}`", n); }
-    std::string operator()(std::uint64_t n) const { return fmt::format("integer `{}`", n); }
-    std::string operator()(double d) const { return fmt::format("floating point `{}`", d); }
-    std::string operator()(const std::string& s) const { return fmt::format("string \"{}\"", s); }
-    std::string operator()(const support::json::Array&) const { return "sequence"; }
-    std::string operator()(const support::json::Object&) const { return "map"; }
-  };
-  return std::visit(Visitor{}, v.data);
-}
-
-Error invalid_type(const Value& v, std::string_view expected) {
-  return error_at(v, fmt::format("invalid type: {}, expected {}", describe(v), expected));
-}
-
+// A count: null for none, otherwise a whole number in 0..4294967295.
 std::expected<std::optional<std::uint32_t>, Error> read_count(const Value& v) {
-  if (v.is_null()) return std::optional<std::uint32_t>{};
-  // as_unsigned also takes a non-negative integer held as signed, as a value
-  // built in code and converted from nlohmann form may be.
-  if (auto n = v.as_unsigned(UINT32_MAX)) return std::optional<std::uint32_t>{static_cast<std::uint32_t>(*n)};
-  if (std::holds_alternative<std::uint64_t>(v.data) || std::holds_alternative<std::int64_t>(v.data)) {
-    return std::unexpected(error_at(v, fmt::format("invalid value: {}, expected u32", describe(v))));
-  }
-  return std::unexpected(invalid_type(v, "u32"));
-}
-
-std::expected<bool, Error> read_bool(const Value& v) {
-  if (const bool* b = v.boolean()) return *b;
-  return std::unexpected(invalid_type(v, "a boolean"));
-}
-
-std::expected<std::string, Error> read_string(const Value& v) {
-  if (const std::string* s = v.string()) return *s;
-  return std::unexpected(invalid_type(v, "a string"));
+  return read_optional_unsigned<std::uint32_t>(v, "u32");
 }
 
 std::expected<std::optional<std::string>, Error> read_optional_string(const Value& v) {
@@ -168,7 +131,7 @@ std::expected<Settings, Error> read_record(const Value& value) {
       s.extra.insert_or_assign(key, support::json::to_nlohmann(member));
       continue;
     }
-    if (seen[field]) return std::unexpected(error_at(member, fmt::format("duplicate field `{}`", key)));
+    if (seen[field]) return std::unexpected(duplicate_field(member, key));
     seen[field] = true;
     auto read = read_field(s, static_cast<Field>(field), member);
     if (!read) return std::unexpected(read.error());

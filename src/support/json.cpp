@@ -277,4 +277,48 @@ void append_string(std::string& out, std::string_view s) {
   out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+Error error_at(const Value& v, std::string message) { return Error{std::move(message), v.line, v.column}; }
+
+std::string describe(const Value& v) {
+  struct Visitor {
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool b) const { return fmt::format("boolean `{}`", b); }
+    std::string operator()(std::int64_t n) const { return fmt::format("integer `{}`", n); }
+    std::string operator()(std::uint64_t n) const { return fmt::format("integer `{}`", n); }
+    std::string operator()(double d) const { return fmt::format("floating point `{}`", d); }
+    std::string operator()(const std::string& s) const { return fmt::format("string \"{}\"", s); }
+    std::string operator()(const Array&) const { return "sequence"; }
+    std::string operator()(const Object&) const { return "map"; }
+  };
+  return std::visit(Visitor{}, v.data);
+}
+
+Error invalid_type(const Value& v, std::string_view expected) {
+  return error_at(v, fmt::format("invalid type: {}, expected {}", describe(v), expected));
+}
+
+Error duplicate_field(const Value& v, std::string_view key) {
+  return error_at(v, fmt::format("duplicate field `{}`", key));
+}
+
+std::expected<std::uint64_t, Error> read_unsigned(const Value& v, std::uint64_t max, std::string_view expected) {
+  // as_unsigned also takes a non-negative integer held as signed, as a value
+  // built in code and converted from nlohmann form may be.
+  if (auto n = v.as_unsigned(max)) return *n;
+  if (std::holds_alternative<std::int64_t>(v.data) || std::holds_alternative<std::uint64_t>(v.data)) {
+    return std::unexpected(error_at(v, fmt::format("invalid value: {}, expected {}", describe(v), expected)));
+  }
+  return std::unexpected(invalid_type(v, expected));
+}
+
+std::expected<std::string, Error> read_string(const Value& v) {
+  if (const std::string* s = v.string()) return *s;
+  return std::unexpected(invalid_type(v, "a string"));
+}
+
+std::expected<bool, Error> read_bool(const Value& v) {
+  if (const bool* b = v.boolean()) return *b;
+  return std::unexpected(invalid_type(v, "a boolean"));
+}
+
 }  // namespace jorvabel::support::json

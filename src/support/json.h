@@ -4,9 +4,11 @@
 // a repeated known key, and enforces the nesting limit.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,5 +71,43 @@ std::string write(const nlohmann::json& value);
 
 // Appends `s` as a JSON string literal, escaped exactly as write() does.
 void append_string(std::string& out, std::string_view s);
+
+// ---- Pieces of record readers ----
+// Every record reader words its faults the same way and places them at the
+// value that caused them, so a stored record and an IPC argument that are
+// wrong in the same way get the same message.
+
+// An Error carrying `message` at the position of `v`.
+Error error_at(const Value& v, std::string message);
+
+// What `v` is, as a fault message names it: null, boolean `true`,
+// integer `5`, floating point `0.5`, string "x", sequence or map.
+std::string describe(const Value& v);
+
+// "invalid type: <what v is>, expected <expected>" at `v`.
+Error invalid_type(const Value& v, std::string_view expected);
+
+// "duplicate field `<key>`" at `v`, the value of the repeated member.
+Error duplicate_field(const Value& v, std::string_view key);
+
+// A whole number in 0..max. An integer outside it is an "invalid value"; any
+// other kind (a fraction too, so 5.0 is refused) an "invalid type". Both name
+// `expected` ("u32", "u64").
+std::expected<std::uint64_t, Error> read_unsigned(const Value& v, std::uint64_t max, std::string_view expected);
+
+// null as none, otherwise read_unsigned up to the largest T.
+template <std::unsigned_integral T>
+std::expected<std::optional<T>, Error> read_optional_unsigned(const Value& v, std::string_view expected) {
+  if (v.is_null()) return std::optional<T>{};
+  auto n = read_unsigned(v, std::numeric_limits<T>::max(), expected);
+  if (!n) return std::unexpected(n.error());
+  return std::optional<T>{static_cast<T>(*n)};
+}
+
+// A string; any other kind is an invalid type, "expected a string".
+std::expected<std::string, Error> read_string(const Value& v);
+
+// A boolean; any other kind is an invalid type, "expected a boolean".
+std::expected<bool, Error> read_bool(const Value& v);
 
 }  // namespace jorvabel::support::json

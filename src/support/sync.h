@@ -16,30 +16,51 @@ namespace jorvabel::support::sync {
 
 struct Poisoned {};
 
+template <class T>
+class Mutex;
+template <class T>
+class RwLock;
+
+// Access to the value of a Mutex or RwLock while its lock `L` is held, as
+// `Ref` (const T& for a reader, so shared access cannot change the value).
+// Leaving the holding body by an exception poisons the owner: the guard ends
+// with more exceptions in flight than when it was made.
+template <class L, class Ref>
+class PoisonGuard {
+ public:
+  using Value = std::remove_reference_t<Ref>;
+
+  Ref operator*() const { return *value_; }
+  Value* operator->() const { return value_; }
+  ~PoisonGuard() {
+    if (poisoned_ && std::uncaught_exceptions() > exceptions_) poisoned_->store(true);
+  }
+  PoisonGuard(PoisonGuard&& o) noexcept
+      : poisoned_(std::exchange(o.poisoned_, nullptr)), value_(o.value_), lock_(std::move(o.lock_)),
+        exceptions_(o.exceptions_) {}
+  PoisonGuard(const PoisonGuard&) = delete;
+  PoisonGuard& operator=(const PoisonGuard&) = delete;
+  PoisonGuard& operator=(PoisonGuard&&) = delete;
+
+ private:
+  template <class T>
+  friend class Mutex;
+  template <class T>
+  friend class RwLock;
+  PoisonGuard(std::atomic<bool>& poisoned, Value& value, L lock)
+      : poisoned_(&poisoned), value_(&value), lock_(std::move(lock)), exceptions_(std::uncaught_exceptions()) {}
+
+  std::atomic<bool>* poisoned_;  // none once moved from
+  Value* value_;
+  L lock_;
+  int exceptions_;
+};
+
 // Exclusive access to a T.
 template <class T>
 class Mutex {
  public:
-  class Guard {
-   public:
-    T& operator*() { return owner_->value_; }
-    T* operator->() { return &owner_->value_; }
-    ~Guard() {
-      if (owner_ && std::uncaught_exceptions() > exceptions_) owner_->poisoned_.store(true);
-    }
-    Guard(Guard&& o) noexcept : owner_(std::exchange(o.owner_, nullptr)), lock_(std::move(o.lock_)), exceptions_(o.exceptions_) {}
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-    Guard& operator=(Guard&&) = delete;
-
-   private:
-    friend class Mutex;
-    Guard(Mutex* owner, std::unique_lock<std::mutex> lock)
-        : owner_(owner), lock_(std::move(lock)), exceptions_(std::uncaught_exceptions()) {}
-    Mutex* owner_;
-    std::unique_lock<std::mutex> lock_;
-    int exceptions_;
-  };
+  using Guard = PoisonGuard<std::unique_lock<std::mutex>, T&>;
 
   Mutex() = default;
   explicit Mutex(T value) : value_(std::move(value)) {}
@@ -50,7 +71,7 @@ class Mutex {
   std::expected<Guard, Poisoned> lock() {
     std::unique_lock<std::mutex> l(mutex_);
     if (poisoned_.load()) return std::unexpected(Poisoned{});
-    return Guard(this, std::move(l));
+    return Guard(poisoned_, value_, std::move(l));
   }
   bool is_poisoned() const { return poisoned_.load(); }
 
@@ -66,29 +87,8 @@ class Mutex {
 template <class T>
 class RwLock {
  public:
-  template <class L, class Ref>
-  class Guard {
-   public:
-    Ref operator*() const { return owner_->value_; }
-    // const T* for a reader, so shared access cannot change the value.
-    std::remove_reference_t<Ref>* operator->() const { return &owner_->value_; }
-    ~Guard() {
-      if (owner_ && std::uncaught_exceptions() > exceptions_) owner_->poisoned_.store(true);
-    }
-    Guard(Guard&& o) noexcept : owner_(std::exchange(o.owner_, nullptr)), lock_(std::move(o.lock_)), exceptions_(o.exceptions_) {}
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-    Guard& operator=(Guard&&) = delete;
-
-   private:
-    friend class RwLock;
-    Guard(RwLock* owner, L lock) : owner_(owner), lock_(std::move(lock)), exceptions_(std::uncaught_exceptions()) {}
-    RwLock* owner_;
-    L lock_;
-    int exceptions_;
-  };
-  using ReadGuard = Guard<std::shared_lock<std::shared_mutex>, const T&>;
-  using WriteGuard = Guard<std::unique_lock<std::shared_mutex>, T&>;
+  using ReadGuard = PoisonGuard<std::shared_lock<std::shared_mutex>, const T&>;
+  using WriteGuard = PoisonGuard<std::unique_lock<std::shared_mutex>, T&>;
 
   RwLock() = default;
   explicit RwLock(T value) : value_(std::move(value)) {}
@@ -98,12 +98,12 @@ class RwLock {
   std::expected<ReadGuard, Poisoned> read() {
     std::shared_lock<std::shared_mutex> l(mutex_);
     if (poisoned_.load()) return std::unexpected(Poisoned{});
-    return ReadGuard(this, std::move(l));
+    return ReadGuard(poisoned_, value_, std::move(l));
   }
   std::expected<WriteGuard, Poisoned> write() {
     std::unique_lock<std::shared_mutex> l(mutex_);
     if (poisoned_.load()) return std::unexpected(Poisoned{});
-    return WriteGuard(this, std::move(l));
+    return WriteGuard(poisoned_, value_, std::move(l));
   }
   bool is_poisoned() const { return poisoned_.load(); }
 

@@ -13,16 +13,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passes=0
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL $1: expected [$2], got [$3]" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/lib/assert.bash"
 q() { sqlite3 "$1" "$2"; }
 
 # --- open creates the directories, the schema, WAL and the lock file ---------
@@ -108,5 +99,4 @@ for input in 'not json' '{"content_type":"code","preview":"x","flavors":[]}' \
   check "capture refuses: $input" "VALIDATION_ERROR/1" "$out/$status"
 done
 
-echo "$passes passed, $failures failed"
-((failures == 0))
+finish

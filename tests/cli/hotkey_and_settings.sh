@@ -3,24 +3,10 @@
 set -euo pipefail
 
 tool="$1"
-failures=0
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-# expect NAME WANT_STATUS WANT_LINE -- COMMAND...
-# Standard output must be exactly WANT_LINE and one newline.
-expect() {
-  local name="$1" want_status="$2" want_out="$3"
-  shift 4
-  local status=0
-  "$@" >"$tmp/out" 2>/dev/null || status=$?
-  printf '%s\n' "$want_out" >"$tmp/want"
-  if [[ "$status" != "$want_status" ]] || ! cmp -s "$tmp/out" "$tmp/want"; then
-    printf 'FAIL %s: status %s (want %s), stdout %q (want %q)\n' \
-      "$name" "$status" "$want_status" "$(cat "$tmp/out")" "$want_out" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/lib/assert.bash"
 
 # Feeds $1 on standard input to settings-normalize.
 normalize() { printf '%s' "$1" | "$tool" settings-normalize; }
@@ -52,8 +38,4 @@ capitalised theme|{"launch_at_login":false,"hotkey":"x","theme":"Dark","language
 empty object|{}
 CASES
 
-if ((failures > 0)); then
-  echo "$failures case(s) failed" >&2
-  exit 1
-fi
-echo "all cases passed"
+finish

@@ -10,18 +10,7 @@ TOOL="$1"
 SCHEMAS="$(cd "$(dirname "$0")/../data/schema" && pwd)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-passes=0
-failures=0
-
-check() {
-  local name="$1" want="$2" got="$3"
-  if [[ "$got" == "$want" ]]; then
-    passes=$((passes + 1))
-  else
-    printf 'FAIL %s: got %q, want %q\n' "$name" "$got" "$want" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/lib/assert.bash"
 
 q() { sqlite3 -readonly "$1" "$2"; }
 
@@ -45,7 +34,7 @@ for version in 4 5 6 7 8 9; do
   names="$(ls -A "$dir/jorvabel.backups" 2>/dev/null)"
   check "v$version one backup" "1" "$(printf '%s' "$names" | grep -c .)"
   if [[ "$names" =~ ^${uuid_v7}-v${version}\.sqlite$ ]]; then
-    passes=$((passes + 1))
+    pass
     backup="$dir/jorvabel.backups/$names"
     check "v$version backup mode" "600" "$(stat -c %a "$backup")"
     check "v$version backup journal mode" "delete" "$(q "$backup" 'PRAGMA journal_mode')"
@@ -53,10 +42,8 @@ for version in 4 5 6 7 8 9; do
     check "v$version backup quick_check" "ok" "$(q "$backup" 'PRAGMA quick_check')"
     check "v$version backup clips" "$clips" "$(q "$backup" 'SELECT count(*) FROM clips')"
   else
-    printf 'FAIL v%s backup name: %q\n' "$version" "$names" >&2
-    failures=$((failures + 1))
+    fail "$(printf 'v%s backup name: %q' "$version" "$names")"
   fi
 done
 
-echo "$passes passed, $failures failed"
-((failures == 0))
+finish

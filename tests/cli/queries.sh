@@ -4,25 +4,11 @@
 set -euo pipefail
 
 tool="$1"
-failures=0
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 db="$tmp/data/jorvabel.db"
 
-# expect NAME WANT_STATUS WANT_LINE -- COMMAND...
-# Standard output must be exactly WANT_LINE and one newline.
-expect() {
-  local name="$1" want_status="$2" want_out="$3"
-  shift 4
-  local status=0
-  "$@" >"$tmp/out" 2>/dev/null || status=$?
-  printf '%s\n' "$want_out" >"$tmp/want"
-  if [[ "$status" != "$want_status" ]] || ! cmp -s "$tmp/out" "$tmp/want"; then
-    printf 'FAIL %s: status %s (want %s), stdout %q (want %q)\n' \
-      "$name" "$status" "$want_status" "$(cat "$tmp/out")" "$want_out" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/lib/assert.bash"
 
 # Clip i (1..25): text "clip i", captured at 10:<i>:00.5 UTC, so clip 25 is
 # the newest. Odd clips come from an editor, even ones from a browser; every
@@ -88,8 +74,4 @@ expect "candidates older than 10:04" 0 "[$sorted_oldest]" -- "$tool" candidates 
 expect "candidates by both, each once" 0 "[$sorted_oldest]" -- "$tool" candidates "$db" 2026-01-01T10:03:00Z 22
 expect "candidates with a bad cutoff" 1 VALIDATION_ERROR -- "$tool" candidates "$db" yesterday -
 
-if ((failures)); then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "queries: all checks passed"
+finish

@@ -5,28 +5,10 @@
 set -euo pipefail
 
 tool="$1"
-failures=0
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-fail() {
-  printf 'FAIL %s\n' "$1" >&2
-  failures=$((failures + 1))
-}
-
-# expect NAME WANT_STATUS WANT_LINE -- COMMAND...
-# Standard output must be exactly WANT_LINE and one newline.
-expect() {
-  local name="$1" want_status="$2" want_out="$3"
-  shift 4
-  local status=0
-  "$@" >"$tmp/out" 2>/dev/null || status=$?
-  printf '%s\n' "$want_out" >"$tmp/want"
-  if [[ "$status" != "$want_status" ]] || ! cmp -s "$tmp/out" "$tmp/want"; then
-    fail "$(printf '%s: status %s (want %s), stdout %q (want %q)' \
-      "$name" "$status" "$want_status" "$(cat "$tmp/out")" "$want_out")"
-  fi
-}
+source "$(dirname "$0")/lib/assert.bash"
 
 # The stored settings row of DB, exactly as it stands in the table.
 row() { sqlite3 "$1" "SELECT value_json FROM settings WHERE key = 'app'"; }
@@ -66,8 +48,4 @@ expect "settings-get on an unreadable row" 1 STORAGE_ERROR -- "$tool" settings-g
 expect "settings-set-language on an unreadable row" 1 STORAGE_ERROR -- "$tool" settings-set-language "$db" en
 [[ "$(row "$db")" == '{not json' ]] || fail "unreadable row changed to: $(row "$db")"
 
-if ((failures > 0)); then
-  echo "$failures case(s) failed" >&2
-  exit 1
-fi
-echo "all cases passed"
+finish

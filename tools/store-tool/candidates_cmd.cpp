@@ -16,7 +16,6 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_candidates(std::span<const std::string_view> args) {
-  if (args.size() != 3) return std::unexpected(error::AppError::validation("usage: candidates DB CUTOFF KEEP"));
   std::optional<support::rfc3339::Timestamp> cutoff;
   if (args[1] != "-") {
     auto parsed = support::rfc3339::parse(args[1]);
@@ -29,7 +28,7 @@ error::Result<std::string> run_candidates(std::span<const std::string_view> args
     if (!parsed) return std::unexpected(parsed.error());
     keep = *parsed;
   }
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto ids = (*db)->cleanup_candidate_ids(cutoff, keep);
   if (!ids) return std::unexpected(ids.error());
@@ -42,7 +41,7 @@ error::Result<std::string> run_candidates(std::span<const std::string_view> args
   return out;
 }
 
-REGISTER_COMMAND("candidates", "candidates DB CUTOFF KEEP", run_candidates);
+REGISTER_COMMAND("candidates", "candidates DB CUTOFF KEEP", 3, 3, run_candidates);
 
 }  // namespace
 }  // namespace jorvabel::tools

@@ -159,15 +159,14 @@ error::Result<history::model::NewClip> parse_clip(std::string_view text) {
 }
 
 error::Result<std::string> run_capture(std::span<const std::string_view> args) {
-  if (args.size() != 1) return std::unexpected(error::AppError::validation("usage: capture DB < clip.json"));
   auto clip = parse_clip(read_stdin());
   if (!clip) return std::unexpected(clip.error());
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   return (*db)->capture_clip(*clip);
 }
 
-REGISTER_COMMAND("capture", "capture DB < clip.json", run_capture);
+REGISTER_COMMAND("capture", "capture DB < clip.json", 1, 1, run_capture);
 
 }  // namespace
 }  // namespace jorvabel::tools

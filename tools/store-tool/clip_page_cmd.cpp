@@ -10,17 +10,16 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_clip_page(std::span<const std::string_view> args) {
-  if (args.size() != 3) return std::unexpected(error::AppError::validation("usage: clip-page DB ID PAGE_SIZE"));
   auto page_size = query_args::parse_u32(args[2], "PAGE_SIZE");
   if (!page_size) return std::unexpected(page_size.error());
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto page = (*db)->clip_page(args[1], *page_size);
   if (!page) return std::unexpected(page.error());
   return std::to_string(*page);
 }
 
-REGISTER_COMMAND("clip-page", "clip-page DB ID PAGE_SIZE", run_clip_page);
+REGISTER_COMMAND("clip-page", "clip-page DB ID PAGE_SIZE", 3, 3, run_clip_page);
 
 }  // namespace
 }  // namespace jorvabel::tools

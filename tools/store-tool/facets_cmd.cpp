@@ -9,19 +9,16 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_facets(std::span<const std::string_view> args) {
-  if (args.size() != 2 && args.size() != 3) {
-    return std::unexpected(error::AppError::validation("usage: facets DB JSON [SOURCE_QUERY]"));
-  }
   auto query = query_args::parse_query(args[1]);
   if (!query) return std::unexpected(query.error());
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto facets = (*db)->history_facets(*query, args.size() == 3 ? args[2] : std::string_view());
   if (!facets) return std::unexpected(facets.error());
   return history::model::to_json(*facets);
 }
 
-REGISTER_COMMAND("facets", "facets DB JSON [SOURCE_QUERY]", run_facets);
+REGISTER_COMMAND("facets", "facets DB JSON [SOURCE_QUERY]", 2, 3, run_facets);
 
 }  // namespace
 }  // namespace jorvabel::tools

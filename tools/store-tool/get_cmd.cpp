@@ -13,8 +13,7 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_get(std::span<const std::string_view> args) {
-  if (args.size() != 2) return std::unexpected(error::AppError::validation("usage: get DB ID"));
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto detail = (*db)->get_clip(args[1]);
   if (!detail) return std::unexpected(detail.error());
@@ -37,7 +36,7 @@ error::Result<std::string> run_get(std::span<const std::string_view> args) {
   return out;
 }
 
-REGISTER_COMMAND("get", "get DB ID", run_get);
+REGISTER_COMMAND("get", "get DB ID", 2, 2, run_get);
 
 }  // namespace
 }  // namespace jorvabel::tools

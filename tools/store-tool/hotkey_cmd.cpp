@@ -8,13 +8,12 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_hotkey(std::span<const std::string_view> args) {
-  if (args.size() != 1) return std::unexpected(error::AppError::validation("usage: store-tool hotkey CHORD"));
   auto valid = settings::hotkey::validate_hotkey(args[0]);
   if (!valid) return std::unexpected(settings::hotkey::to_app_error(valid.error()));
   return std::string("ok");
 }
 
-REGISTER_COMMAND("hotkey", "hotkey CHORD", run_hotkey);
+REGISTER_COMMAND("hotkey", "hotkey CHORD", 1, 1, run_hotkey);
 
 }  // namespace
 }  // namespace jorvabel::tools

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,15 +23,16 @@ void print_usage() {
   for (const auto& [name, command] : registry()) std::cerr << "  store-tool " << command.usage << "\n";
 }
 
+error::Result<std::string> run_command(const Command& command, std::span<const std::string_view> args) {
+  if (auto usage = check_usage(command, args); !usage) return std::unexpected(usage.error());
+  return command.run(args);
+}
+
 }  // namespace
 
 bool register_command(Command command) {
   registry().emplace(command.name, std::move(command));
   return true;
-}
-
-std::string read_stdin() {
-  return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 }
 
 }  // namespace jorvabel::tools
@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
     print_usage();
     return 1;
   }
+  const Command& command = it->second;
   std::vector<std::string_view> args(argv + 2, argv + argc);
-  auto result = it->second.run(args);
+  auto result = run_command(command, args);
   if (!result) {
     std::cout << result.error().code() << "\n";
     std::cerr << result.error().message() << "\n";

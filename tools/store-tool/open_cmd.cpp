@@ -9,13 +9,12 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_open(std::span<const std::string_view> args) {
-  if (args.size() != 1) return std::unexpected(error::AppError::validation("usage: open DB"));
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   return "ok";
 }
 
-REGISTER_COMMAND("open", "open DB", run_open);
+REGISTER_COMMAND("open", "open DB", 1, 1, run_open);
 
 }  // namespace
 }  // namespace jorvabel::tools

@@ -1,5 +1,6 @@
 // Argument readers shared by the history query commands (query, facets,
-// clip-page, candidates). Every bad argument is a Validation error naming it.
+// clip-page, candidates) and hold. Every bad argument is a Validation error
+// naming it.
 #pragma once
 
 #include <charconv>

@@ -8,17 +8,16 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_query(std::span<const std::string_view> args) {
-  if (args.size() != 2) return std::unexpected(error::AppError::validation("usage: query DB JSON"));
   auto query = query_args::parse_query(args[1]);
   if (!query) return std::unexpected(query.error());
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto page = (*db)->query_history(*query);
   if (!page) return std::unexpected(page.error());
   return history::model::to_json(*page);
 }
 
-REGISTER_COMMAND("query", "query DB JSON", run_query);
+REGISTER_COMMAND("query", "query DB JSON", 2, 2, run_query);
 
 }  // namespace
 }  // namespace jorvabel::tools

@@ -11,15 +11,14 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_settings_get(std::span<const std::string_view> args) {
-  if (args.size() != 1) return std::unexpected(error::AppError::validation("usage: settings-get DB"));
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto settings = settings::service::SettingsService(*db).get_stored();
   if (!settings) return std::unexpected(settings.error());
   return settings::model::to_json_text(*settings);
 }
 
-REGISTER_COMMAND("settings-get", "settings-get DB", run_settings_get);
+REGISTER_COMMAND("settings-get", "settings-get DB", 1, 1, run_settings_get);
 
 }  // namespace
 }  // namespace jorvabel::tools

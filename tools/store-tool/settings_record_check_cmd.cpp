@@ -10,13 +10,12 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_settings_record_check(std::span<const std::string_view> args) {
-  if (args.size() != 1) return std::unexpected(error::AppError::validation("usage: settings-record-check DB"));
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   return settings::service::SettingsService(*db).record_update_check();
 }
 
-REGISTER_COMMAND("settings-record-check", "settings-record-check DB", run_settings_record_check);
+REGISTER_COMMAND("settings-record-check", "settings-record-check DB", 1, 1, run_settings_record_check);
 
 }  // namespace
 }  // namespace jorvabel::tools

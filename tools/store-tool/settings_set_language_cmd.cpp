@@ -24,20 +24,19 @@ std::optional<LanguagePreference> language_from_text(std::string_view text) {
 }
 
 error::Result<std::string> run_settings_set_language(std::span<const std::string_view> args) {
-  if (args.size() != 2) return std::unexpected(error::AppError::validation("usage: settings-set-language DB LANG"));
   auto language = language_from_text(args[1]);
   if (!language) {
     return std::unexpected(
         error::AppError::validation("unknown language: " + std::string(args[1]) + " (zh-CN, en or system)"));
   }
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto stored = settings::service::SettingsService(*db).set_language(*language);
   if (!stored) return std::unexpected(stored.error());
   return std::string(settings::model::to_text(*stored));
 }
 
-REGISTER_COMMAND("settings-set-language", "settings-set-language DB LANG", run_settings_set_language);
+REGISTER_COMMAND("settings-set-language", "settings-set-language DB LANG", 2, 2, run_settings_set_language);
 
 }  // namespace
 }  // namespace jorvabel::tools

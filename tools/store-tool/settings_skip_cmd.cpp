@@ -10,15 +10,14 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_settings_skip(std::span<const std::string_view> args) {
-  if (args.size() != 2) return std::unexpected(error::AppError::validation("usage: settings-skip DB VERSION"));
-  auto db = storage::database::Database::open(std::string(args[0]));
+  auto db = open_database(args[0]);
   if (!db) return std::unexpected(db.error());
   auto skipped = settings::service::SettingsService(*db).skip_update_version(args[1]);
   if (!skipped) return std::unexpected(skipped.error());
   return "ok";
 }
 
-REGISTER_COMMAND("settings-skip", "settings-skip DB VERSION", run_settings_skip);
+REGISTER_COMMAND("settings-skip", "settings-skip DB VERSION", 2, 2, run_settings_skip);
 
 }  // namespace
 }  // namespace jorvabel::tools

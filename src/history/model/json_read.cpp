@@ -2,7 +2,6 @@
 // Both refuse a repeated known key: support::json keeps every member in
 // document order precisely so that a second "page" is not silently lost.
 #include <cstdint>
-#include <variant>
 
 #include <fmt/core.h>
 
@@ -12,66 +11,11 @@
 namespace jorvabel::history::model {
 namespace {
 
-using support::json::Error;
-using support::json::Value;
+// Value, Error and the pieces every record reader shares.
+using namespace support::json;
 
 constexpr std::string_view kMetadataName = "struct ClipMetadata";
 constexpr std::string_view kQueryName = "struct HistoryQuery";
-
-Error error_at(const Value& v, std::string message) { return Error{std::move(message), v.line, v.column}; }
-
-// What a value is, in the words of an "invalid type" message.
-std::string describe(const Value& v) {
-  struct Visitor {
-    std::string operator()(std::nullptr_t) const { return "null"; }
-    std::string operator()(bool b) const { return fmt::format("boolean `{}`", b); }
-    std::string operator()(std::int64_t n) const { return fmt::format("integer `{}`", n); }
-    std::string operator()(std::uint64_t n) const { return fmt::format("integer `{}`", n); }
-    std::string operator()(double d) const { return fmt::format("floating point `{}`", d); }
-    std::string operator()(const std::string& s) const { return fmt::format("string \"{}\"", s); }
-    std::string operator()(const support::json::Array&) const { return "sequence"; }
-    std::string operator()(const support::json::Object&) const { return "map"; }
-  };
-  return std::visit(Visitor{}, v.data);
-}
-
-Error invalid_type(const Value& v, std::string_view expected) {
-  return error_at(v, fmt::format("invalid type: {}, expected {}", describe(v), expected));
-}
-
-bool is_integer(const Value& v) {
-  return std::holds_alternative<std::int64_t>(v.data) || std::holds_alternative<std::uint64_t>(v.data);
-}
-
-// A whole number in 0..max; integers outside it are an invalid value, other
-// kinds (fractions included, so 5.0 is refused) an invalid type.
-std::expected<std::uint64_t, Error> read_unsigned(const Value& v, std::uint64_t max, std::string_view expected) {
-  if (auto n = v.as_unsigned(max)) return *n;
-  if (is_integer(v)) return std::unexpected(error_at(v, fmt::format("invalid value: {}, expected {}", describe(v), expected)));
-  return std::unexpected(invalid_type(v, expected));
-}
-
-template <class T>
-std::expected<std::optional<T>, Error> read_optional_unsigned(const Value& v, std::uint64_t max, std::string_view expected) {
-  if (v.is_null()) return std::optional<T>{};
-  auto n = read_unsigned(v, max, expected);
-  if (!n) return std::unexpected(n.error());
-  return std::optional<T>{static_cast<T>(*n)};
-}
-
-std::expected<std::string, Error> read_string(const Value& v) {
-  if (const std::string* s = v.string()) return *s;
-  return std::unexpected(invalid_type(v, "a string"));
-}
-
-std::expected<bool, Error> read_bool(const Value& v) {
-  if (const bool* b = v.boolean()) return *b;
-  return std::unexpected(invalid_type(v, "a boolean"));
-}
-
-Error duplicate_field(const Value& v, std::string_view key) {
-  return error_at(v, fmt::format("duplicate field `{}`", key));
-}
 
 // ---- ClipMetadata ----
 
@@ -81,14 +25,14 @@ constexpr std::string_view kMetadataKeys[kMetadataFieldCount] = {"char_count", "
 std::expected<void, Error> read_metadata_field(ClipMetadata& m, MetadataField field, const Value& v) {
   switch (field) {
     case kCharCount: {
-      auto n = read_optional_unsigned<std::uint64_t>(v, UINT64_MAX, "u64");
+      auto n = read_optional_unsigned<std::uint64_t>(v, "u64");
       if (!n) return std::unexpected(n.error());
       m.char_count = *n;
       return {};
     }
     case kWidth:
     case kHeight: {
-      auto n = read_optional_unsigned<std::uint32_t>(v, UINT32_MAX, "u32");
+      auto n = read_optional_unsigned<std::uint32_t>(v, "u32");
       if (!n) return std::unexpected(n.error());
       (field == kWidth ? m.width : m.height) = *n;
       return {};
@@ -109,7 +53,7 @@ std::expected<void, Error> read_metadata_field(ClipMetadata& m, MetadataField fi
       if (items == nullptr) return std::unexpected(invalid_type(v, "a sequence"));
       m.file_sizes.clear();
       for (const Value& item : *items) {
-        auto n = read_optional_unsigned<std::uint64_t>(item, UINT64_MAX, "u64");
+        auto n = read_optional_unsigned<std::uint64_t>(item, "u64");
         if (!n) return std::unexpected(n.error());
         m.file_sizes.push_back(*n);
       }

@@ -18,16 +18,8 @@
 namespace jorvabel::storage::database {
 namespace {
 
+using sqlite::execute;
 using sqlite::Transaction;
-
-// Prepares `sql`, binds `args` to ?1.., and runs it to the end.
-template <class... Args>
-error::Result<void> execute(sqlite::Connection& conn, std::string_view sql, const Args&... args) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::unexpected(stmt.error());
-  if (auto r = sqlite::bind_all(*stmt, args...); !r) return r;
-  return stmt->run();
-}
 
 // Finds the clip a capture refreshes: the newest with the same hash.
 error::Result<std::optional<std::string>> find_by_hash(sqlite::Connection& conn, const std::string& hash) {

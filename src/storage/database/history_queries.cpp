@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,15 +44,15 @@ error::Result<std::uint64_t> count_rows(sqlite::Connection& conn, const std::str
   return stmt->column_uint64(0);
 }
 
-// Collects the first column of every row as text into `ids`.
-error::Result<void> collect_ids(sqlite::Statement& stmt, std::set<std::string>& ids) {
+// Appends the first column of every row as text to `ids`.
+error::Result<void> collect_ids(sqlite::Statement& stmt, std::vector<std::string>& ids) {
   while (true) {
     auto step = stmt.step();
     if (!step) return std::unexpected(step.error());
     if (*step == sqlite::Step::Done) return {};
     auto id = stmt.column_text(0);
     if (!id) return std::unexpected(id.error());
-    ids.insert(std::move(*id));
+    ids.push_back(std::move(*id));
   }
 }
 
@@ -195,9 +194,11 @@ error::Result<std::vector<std::string>> Database::cleanup_candidate_ids(
     std::optional<support::rfc3339::Timestamp> cutoff, std::optional<std::uint32_t> keep) {
   auto conn = connection();
   if (!conn) return std::unexpected(conn.error());
-  // Ordered and unique: a clip both too old and beyond the limit is listed
-  // once, and the answer comes in ascending text order.
-  std::set<std::string> ids;
+  // Collected as they come, then sorted and made unique at the end: a clip
+  // both too old and beyond the limit is listed once, and the answer comes in
+  // ascending text order. (A sort of the whole list costs far less than
+  // keeping a tree ordered row by row; retention can list every clip.)
+  std::vector<std::string> ids;
   if (cutoff) {
     auto stmt = (*conn)->prepare("SELECT id FROM clips WHERE favorited_at IS NULL AND last_used_at < ?1");
     if (!stmt) return std::unexpected(stmt.error());
@@ -213,7 +214,9 @@ error::Result<std::vector<std::string>> Database::cleanup_candidate_ids(
     if (auto bound = stmt->bind_int64(1, *keep); !bound) return std::unexpected(bound.error());
     if (auto done = collect_ids(*stmt, ids); !done) return std::unexpected(done.error());
   }
-  return std::vector<std::string>(ids.begin(), ids.end());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
 }
 
 }  // namespace jorvabel::storage::database

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "storage/database/database.h"
+#include "storage/sqlite/bind.h"
 #include "storage/sqlite/statement.h"
 #include "storage/sqlite/transaction.h"
 
@@ -30,11 +31,7 @@ error::Result<std::optional<std::string>> read_row(sqlite::Connection& conn, std
 }
 
 error::Result<void> write_row(sqlite::Connection& conn, std::string_view key, std::string_view text) {
-  auto stmt = conn.prepare(kWriteSetting);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
-  if (auto bound = stmt->bind_text(1, key); !bound) return bound;
-  if (auto bound = stmt->bind_text(2, text); !bound) return bound;
-  return stmt->run();
+  return sqlite::execute(conn, kWriteSetting, key, text);
 }
 
 }  // namespace

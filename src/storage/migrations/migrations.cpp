@@ -10,6 +10,7 @@
 #include "storage/backup/backup.h"
 #include "storage/migrations/schema.h"
 #include "storage/migrations/steps.h"
+#include "storage/sqlite/bind.h"
 #include "storage/sqlite/statement.h"
 #include "storage/sqlite/transaction.h"
 #include "support/log.h"
@@ -49,24 +50,16 @@ Result<bool> has_row(sqlite::Connection& conn, std::string_view sql) {
   return *step == sqlite::Step::Row;
 }
 
-Result<void> run(sqlite::Connection& conn, std::string_view sql) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->run();
-}
-
 // Version 9 gained favorited_at; it is the only change from 8.
 Result<void> migrate_v8_to_v9(sqlite::Connection& conn) {
-  return run(conn, "ALTER TABLE clips ADD COLUMN favorited_at TEXT");
+  return sqlite::execute(conn, "ALTER TABLE clips ADD COLUMN favorited_at TEXT");
 }
 
 // Version 10 records the lowest program version allowed to open the file.
 Result<void> migrate_v9_to_v10(sqlite::Connection& conn) {
   if (auto r = conn.exec(DB_META_TABLE); !r) return r;
-  auto insert = conn.prepare("INSERT INTO db_meta(key, value) VALUES ('min_compatible_version', ?1)");
-  if (!insert) return std::unexpected(insert.error());
-  if (auto r = insert->bind_int64(1, CURRENT_SCHEMA_VERSION); !r) return r;
-  return insert->run();
+  return sqlite::execute(conn, "INSERT INTO db_meta(key, value) VALUES ('min_compatible_version', ?1)",
+                         CURRENT_SCHEMA_VERSION);
 }
 
 // Runs the steps from `from` up to 10, each once, in order.
@@ -184,13 +177,11 @@ Result<void> initialize(sqlite::Connection& conn, const std::optional<std::files
     return r;
   }
 
-  {
-    // A later program may have recorded a higher floor; it is never lowered.
-    auto raise = conn.prepare("UPDATE db_meta SET value = MAX(value, ?1) WHERE key = 'min_compatible_version'");
-    if (!raise) return std::unexpected(raise.error());
-    if (auto r = raise->bind_int64(1, CURRENT_SCHEMA_VERSION); !r) return r;
-    if (auto r = raise->run(); !r) return r;
-  }
+  // A later program may have recorded a higher floor; it is never lowered.
+  if (auto r = sqlite::execute(conn, "UPDATE db_meta SET value = MAX(value, ?1) WHERE key = 'min_compatible_version'",
+                               CURRENT_SCHEMA_VERSION);
+      !r)
+    return r;
   if (auto r = conn.exec("PRAGMA user_version = 10"); !r) return r;
 
   if (auto r = validate_structure(conn); !r) return r;

@@ -5,25 +5,17 @@
 #include <vector>
 
 #include "storage/migrations/schema.h"
+#include "storage/sqlite/bind.h"
 #include "storage/sqlite/statement.h"
 #include "support/rfc3339.h"
 
 namespace jorvabel::storage::migrations {
-namespace {
 
 using error::AppError;
 using error::Result;
 
-Result<void> run(sqlite::Connection& conn, std::string_view sql) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::unexpected(stmt.error());
-  return stmt->run();
-}
-
-}  // namespace
-
 Result<void> migrate_v4_to_v5(sqlite::Connection& conn) {
-  if (auto r = run(conn, "ALTER TABLE clips ADD COLUMN last_used_at TEXT NOT NULL DEFAULT ''"); !r) return r;
+  if (auto r = sqlite::execute(conn, "ALTER TABLE clips ADD COLUMN last_used_at TEXT NOT NULL DEFAULT ''"); !r) return r;
 
   // Read every row before the first update so the rewrite never walks a
   // table it is changing.
@@ -55,21 +47,21 @@ Result<void> migrate_v4_to_v5(sqlite::Connection& conn) {
     if (auto r = update->run(); !r) return r;
   }
 
-  if (auto r = run(conn, "DROP INDEX idx_clips_order"); !r) return r;
-  if (auto r = run(conn, "CREATE INDEX idx_clips_order ON clips(last_used_at DESC, id DESC)"); !r) return r;
+  if (auto r = sqlite::execute(conn, "DROP INDEX idx_clips_order"); !r) return r;
+  if (auto r = sqlite::execute(conn, "CREATE INDEX idx_clips_order ON clips(last_used_at DESC, id DESC)"); !r) return r;
   return conn.exec("PRAGMA user_version = 5");
 }
 
 Result<void> migrate_v5_to_v6(sqlite::Connection& conn) {
-  if (auto r = run(conn, "ALTER TABLE clips ADD COLUMN sort_at TEXT NOT NULL DEFAULT ''"); !r) return r;
-  if (auto r = run(conn, "UPDATE clips SET sort_at = last_used_at"); !r) return r;
-  if (auto r = run(conn, "DROP INDEX idx_clips_order"); !r) return r;
-  if (auto r = run(conn, "CREATE INDEX idx_clips_order ON clips(sort_at DESC, id DESC)"); !r) return r;
+  if (auto r = sqlite::execute(conn, "ALTER TABLE clips ADD COLUMN sort_at TEXT NOT NULL DEFAULT ''"); !r) return r;
+  if (auto r = sqlite::execute(conn, "UPDATE clips SET sort_at = last_used_at"); !r) return r;
+  if (auto r = sqlite::execute(conn, "DROP INDEX idx_clips_order"); !r) return r;
+  if (auto r = sqlite::execute(conn, "CREATE INDEX idx_clips_order ON clips(sort_at DESC, id DESC)"); !r) return r;
   return conn.exec("PRAGMA user_version = 6");
 }
 
 Result<void> migrate_v6_to_v7(sqlite::Connection& conn) {
-  if (auto r = run(conn, "DROP TABLE clips_fts"); !r) return r;
+  if (auto r = sqlite::execute(conn, "DROP TABLE clips_fts"); !r) return r;
   std::string batch(CLIPS_FTS_TABLE);
   batch +=
       ";\n"
@@ -80,7 +72,7 @@ Result<void> migrate_v6_to_v7(sqlite::Connection& conn) {
 }
 
 Result<void> migrate_v7_to_v8(sqlite::Connection& conn) {
-  if (auto r = run(conn, "UPDATE clips SET content_type = 'text' WHERE content_type = 'code'"); !r) return r;
+  if (auto r = sqlite::execute(conn, "UPDATE clips SET content_type = 'text' WHERE content_type = 'code'"); !r) return r;
   return conn.exec("PRAGMA user_version = 8");
 }
 

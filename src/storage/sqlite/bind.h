@@ -1,5 +1,6 @@
 // Binding several values in one call: bind_all(stmt, a, b, c) binds a to ?1,
-// b to ?2 and c to ?3, stopping at the first failure.
+// b to ?2 and c to ?3, stopping at the first failure; execute() prepares,
+// binds and runs a statement that gives no rows.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "storage/sqlite/connection.h"
 #include "storage/sqlite/statement.h"
 
 namespace jorvabel::storage::sqlite {
@@ -49,6 +51,16 @@ error::Result<void> bind_all(Statement& stmt, const Args&... args) {
   int index = 1;
   ((result = result ? bind_value(stmt, index++, args) : result), ...);
   return result;
+}
+
+// Prepares `sql` (one statement), binds `args` to ?1.., and runs it to the
+// end; the first failure of the three is the result.
+template <class... Args>
+error::Result<void> execute(Connection& conn, std::string_view sql, const Args&... args) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto r = bind_all(*stmt, args...); !r) return r;
+  return stmt->run();
 }
 
 }  // namespace jorvabel::storage::sqlite

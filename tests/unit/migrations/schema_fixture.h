@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/temp_dir.h"
 
 namespace jorvabel::storage::migrations::testing {
 
@@ -130,24 +131,12 @@ inline void expect_sound_backup(const std::filesystem::path& file, int version) 
   EXPECT_EQ(db.scalar("PRAGMA quick_check"), "ok");
 }
 
-// A fresh directory per test, removed with everything in it afterwards.
-class TempDirTest : public ::testing::Test {
+// A fresh directory per test, and where the store's file and its backups go
+// inside it.
+class TempDirTest : public tests::common::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jorvabel-migrations-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path db_path() const { return dir_ / "jorvabel.db"; }
-  std::filesystem::path backups() const { return dir_ / "jorvabel.backups"; }
-
- private:
-  std::filesystem::path dir_;
+  std::filesystem::path db_path() const { return dir() / "jorvabel.db"; }
+  std::filesystem::path backups() const { return dir() / "jorvabel.backups"; }
 };
 
 }  // namespace jorvabel::storage::migrations::testing

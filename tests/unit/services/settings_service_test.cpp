@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.h"
 #include "settings/model.h"
 #include "settings/service/settings_service.h"
 #include "storage/database/settings_table.h"
@@ -309,7 +310,7 @@ TEST_F(SettingsServiceTest, HeldMutationGuardBlocksWritersNotReaders) {
 // Another process holding SQLite's write lock makes BEGIN IMMEDIATE fail at
 // once; the write reports it, changes nothing, and works once the lock is gone.
 TEST(SettingsServiceFileTest, BusyDatabaseFailsWriteWithoutChange) {
-  services_testing::TempDir dir;
+  tests::common::TempDir dir;
   const auto path = dir.path() / "jorvabel.db";
   auto db = storage::database::Database::open(path);
   ASSERT_TRUE(db.has_value()) << db.error().message();

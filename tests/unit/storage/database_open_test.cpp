@@ -9,16 +9,16 @@
 #include <stdexcept>
 
 #include "clip_fixture.h"
+#include "common/temp_dir.h"
 #include "storage/database/database.h"
 #include "storage/database/lock_file.h"
-#include "temp_dir.h"
 
 namespace jorvabel::storage::database {
 namespace {
 
 using error::AppError;
 using testing::scalar;
-using testing::TempDirTest;
+using tests::common::TempDirTest;
 
 class DatabaseOpen : public TempDirTest {};
 

@@ -5,17 +5,17 @@
 
 #include <string>
 
+#include "common/temp_dir.h"
 #include "storage/sqlite/bind.h"
 #include "storage/sqlite/connection.h"
 #include "storage/sqlite/statement.h"
 #include "storage/sqlite/transaction.h"
-#include "temp_dir.h"
 
 namespace jorvabel::storage::sqlite {
 namespace {
 
 using error::AppError;
-using testing::TempDirTest;
+using tests::common::TempDirTest;
 
 Connection open_memory() {
   auto conn = Connection::open(":memory:", kStoreOpenFlags);

@@ -154,5 +154,51 @@ TEST(JsonWrite, EscapesStringsLikeTheWriter) {
   }
 }
 
+// Record readers word their faults through these; which fault a value gets
+// (a wrong value or a wrong kind) and where it is placed matter to callers.
+TEST(JsonRecordReading, UnsignedFaultsNameTheValueAndItsPosition) {
+  struct Case {
+    std::string text;
+    std::string message;  // empty: read as 0..4294967295
+  } cases[] = {
+      {"4294967295", ""},
+      {"-0", ""},
+      {"4294967296", "invalid value: integer `4294967296`, expected u32"},
+      {"-1", "invalid value: integer `-1`, expected u32"},
+      {"5.0", "invalid type: floating point `5`, expected u32"},
+      {"null", "invalid type: null, expected u32"},
+      {"true", "invalid type: boolean `true`, expected u32"},
+      {R"("7")", R"(invalid type: string "7", expected u32)"},
+      {"[7]", "invalid type: sequence, expected u32"},
+      {R"({"n":7})", "invalid type: map, expected u32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = parse("\n  " + c.text);
+    ASSERT_TRUE(v.has_value()) << v.error().text();
+    auto n = read_unsigned(*v, UINT32_MAX, "u32");
+    if (c.message.empty()) {
+      EXPECT_TRUE(n.has_value()) << n.error().text();
+      continue;
+    }
+    ASSERT_FALSE(n.has_value());
+    EXPECT_EQ(n.error().message, c.message);
+    EXPECT_EQ(n.error().line, 2u);
+    EXPECT_EQ(n.error().column, 3u);
+  }
+}
+
+TEST(JsonRecordReading, OptionalUnsignedTakesNullAndTheWholeRangeOfItsType) {
+  auto null = read_optional_unsigned<std::uint32_t>(Value{nullptr}, "u32");
+  ASSERT_TRUE(null.has_value());
+  EXPECT_EQ(*null, std::nullopt);
+  auto max = read_optional_unsigned<std::uint64_t>(Value{std::uint64_t{UINT64_MAX}}, "u64");
+  ASSERT_TRUE(max.has_value());
+  EXPECT_EQ(*max, std::optional<std::uint64_t>{UINT64_MAX});
+  auto over = read_optional_unsigned<std::uint32_t>(Value{std::uint64_t{1} << 32}, "u32");
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error().message, "invalid value: integer `4294967296`, expected u32");
+}
+
 }  // namespace
 }  // namespace jorvabel::support::json
