@@ -21,7 +21,6 @@ constexpr std::string_view kSince = "c.last_used_at >= ?";
 // Capture statements of capture_clip.
 constexpr std::string_view kRefreshClip =
     "UPDATE clips SET last_used_at = ?1, sort_at = ?1, source_id = ?2, source_name = ?3 WHERE id = ?4";
-constexpr std::string_view kRefreshFts = "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2";
 constexpr std::string_view kInsertClip =
     "INSERT INTO clips (id, content_type, plain_text, preview, source_id, source_name, created_at, last_used_at, "
     "sort_at, content_hash, byte_size, metadata_json)\n"
@@ -41,22 +40,20 @@ constexpr std::string_view kOpenProbes[] = {
 };
 
 // Reads every column of the current row the way a caller that uses them
-// must: text and blobs through their pointers and lengths, integers as such.
-// The sum only keeps the reads from being optimised away.
-std::uint64_t touch_row(sqlite3_stmt* stmt) {
-  std::uint64_t sum = 0;
+// must: text through its pointer and length, integers as such. (These are
+// calls into SQLite, so the compiler cannot drop them.)
+void touch_row(sqlite3_stmt* stmt) {
   const int columns = sqlite3_column_count(stmt);
   for (int i = 0; i < columns; ++i) {
     switch (sqlite3_column_type(stmt, i)) {
-      case SQLITE_INTEGER: sum += static_cast<std::uint64_t>(sqlite3_column_int64(stmt, i)); break;
+      case SQLITE_INTEGER: sqlite3_column_int64(stmt, i); break;
       case SQLITE_TEXT:
-        sum += reinterpret_cast<std::uintptr_t>(sqlite3_column_text(stmt, i)) & 1;
-        sum += static_cast<std::uint64_t>(sqlite3_column_bytes(stmt, i));
+        sqlite3_column_text(stmt, i);
+        sqlite3_column_bytes(stmt, i);
         break;
       default: break;
     }
   }
-  return sum;
 }
 
 std::string fts_phrase(std::string_view term) {
@@ -86,6 +83,7 @@ const std::string_view kClipPageSql =
 const std::string_view kCleanupByAgeSql = "SELECT id FROM clips WHERE favorited_at IS NULL AND last_used_at < ?1";
 const std::string_view kCleanupBeyondKeepSql =
     "SELECT id FROM clips WHERE favorited_at IS NULL ORDER BY sort_at DESC, id DESC LIMIT -1 OFFSET ?1";
+const std::string_view kRefreshFtsSql = "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2";
 const std::string_view kFindByHashSql =
     "SELECT id FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1";
 
@@ -171,13 +169,11 @@ PageResult query_history(BareConnection& db, const Where& where, bool favourites
   const int next = static_cast<int>(where.params.size()) + 1;
   page.bind(next, page_size);
   page.bind(next + 1, offset);
-  std::uint64_t sink = 0;
   while (page.step()) {
     if (result.rows == 0) result.first_id = reinterpret_cast<const char*>(sqlite3_column_text(page.get(), 0));
-    sink += touch_row(page.get());
+    touch_row(page.get());
     ++result.rows;
   }
-  if (sink == 1) result.rows += 0;  // keeps `sink` observed
   return result;
 }
 
@@ -228,12 +224,12 @@ std::uint64_t cleanup_candidates(BareConnection& db, std::optional<std::string_v
   if (cutoff) {
     BareStatement stmt = db.prepare(kCleanupByAgeSql);
     stmt.bind(1, *cutoff);
-    while (stmt.step()) rows += touch_row(stmt.get()) > 0 ? 1 : 0;
+    for (; stmt.step(); ++rows) touch_row(stmt.get());
   }
   if (keep) {
     BareStatement stmt = db.prepare(kCleanupBeyondKeepSql);
     stmt.bind(1, *keep);
-    while (stmt.step()) rows += touch_row(stmt.get()) > 0 ? 1 : 0;
+    for (; stmt.step(); ++rows) touch_row(stmt.get());
   }
   return rows;
 }
@@ -277,7 +273,7 @@ bool capture(BareConnection& db, const history::model::NewClip& clip, const std:
     bind_optional(refresh, 3, source_name);
     refresh.bind(4, std::string_view(*existing));
     refresh.step();
-    BareStatement fts = db.prepare(kRefreshFts);
+    BareStatement fts = db.prepare(kRefreshFtsSql);
     bind_optional(fts, 1, source_name);
     fts.bind(2, std::string_view(*existing));
     fts.step();

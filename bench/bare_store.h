@@ -84,6 +84,7 @@ extern const std::string_view kClipPageSql;
 extern const std::string_view kCleanupByAgeSql;
 extern const std::string_view kCleanupBeyondKeepSql;
 extern const std::string_view kFindByHashSql;
+extern const std::string_view kRefreshFtsSql;
 
 // "%" + the term with "\", "%" and "_" escaped + "%".
 std::string like_param(std::string_view term);

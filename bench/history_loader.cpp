@@ -1,6 +1,7 @@
 #include "history_loader.h"
 
 #include <chrono>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -31,7 +32,11 @@ constexpr std::string_view kInsertFts =
     "INSERT INTO clips_fts (clip_id, plain_text, preview, source_name) VALUES (?1, ?2, ?3, ?4)";
 constexpr std::string_view kRefreshClip =
     "UPDATE clips SET last_used_at = ?1, sort_at = ?1, source_id = ?2, source_name = ?3 WHERE id = ?4";
-constexpr std::string_view kRefreshFts = "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2";
+// The store refreshes the full-text row by clip_id, which FTS5 cannot index
+// (an UNINDEXED column): every refresh scans the whole table. The loader
+// remembers each clip's full-text rowid instead and changes the same row, so
+// the file is the same and loading stays linear.
+constexpr std::string_view kRefreshFtsByRowid = "UPDATE clips_fts SET source_name = ?1 WHERE rowid = ?2";
 constexpr std::string_view kTouch =
     "UPDATE clips SET last_used_at = ?1, sort_at = CASE WHEN ?3 THEN ?1 ELSE sort_at END WHERE id = ?2";
 constexpr std::string_view kFavourite =
@@ -75,7 +80,8 @@ LoadStats generate_history(const std::string& path, std::uint64_t count, std::ui
   BareStatement insert_flavor = db.prepare(kInsertFlavor);
   BareStatement insert_fts = db.prepare(kInsertFts);
   BareStatement refresh = db.prepare(kRefreshClip);
-  BareStatement refresh_fts = db.prepare(kRefreshFts);
+  BareStatement refresh_fts = db.prepare(kRefreshFtsByRowid);
+  std::unordered_map<std::string, std::int64_t> fts_rowids;
 
   LoadStats stats;
   std::vector<LaterChange> later;
@@ -107,7 +113,7 @@ LoadStats generate_history(const std::string& path, std::uint64_t count, std::ui
       refresh.step();
       refresh_fts.reset();
       bind_optional(refresh_fts, 1, source_name);
-      refresh_fts.bind(2, std::string_view(existing));
+      refresh_fts.bind(2, fts_rowids.at(existing));
       refresh_fts.step();
       continue;
     }
@@ -142,6 +148,7 @@ LoadStats generate_history(const std::string& path, std::uint64_t count, std::ui
     insert_fts.bind(3, std::string_view(clip.preview));
     bind_optional(insert_fts, 4, source_name);
     insert_fts.step();
+    fts_rowids.emplace(id, sqlite3_last_insert_rowid(db.get()));
     ++stats.clips;
 
     // About 2% of clips get starred and 8% used again, some time after

@@ -62,6 +62,20 @@ PairStats measure_pair(const std::string& name, const std::function<std::uint64_
   return PairStats{summarise(std::move(ours_ms)), summarise(std::move(bare_ms))};
 }
 
+Stats measure_one(const std::function<std::uint64_t()>& run, const Budget& budget, std::uint64_t* answer) {
+  const std::uint64_t first = run();
+  if (answer) *answer = first;
+  std::vector<double> samples;
+  double total = 0;
+  while (samples.size() < budget.max_runs && (samples.size() < budget.min_runs || total < budget.seconds * 1000)) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    samples.push_back(elapsed_ms(start));
+    total += samples.back();
+  }
+  return summarise(std::move(samples));
+}
+
 double peak_rss_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

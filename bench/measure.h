@@ -42,6 +42,9 @@ PairStats measure_pair(const std::string& name, const std::function<std::uint64_
                        const std::function<std::uint64_t()>& bare, const Budget& budget, bool compare_answers,
                        std::uint64_t* answer);
 
+// One side alone, timed the same way (one warm-up, then the budget).
+Stats measure_one(const std::function<std::uint64_t()>& run, const Budget& budget, std::uint64_t* answer);
+
 // Milliseconds since `start`.
 inline double elapsed_ms(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

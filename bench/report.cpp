@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -59,6 +60,40 @@ std::string markdown_table(const std::vector<Row>& rows) {
   return out;
 }
 
+std::string diagnostics_markdown(const std::vector<Diagnostic>& rows) {
+  std::string out = "| statement (bare) | answer | median ms | p95 ms | runs |\n|---|---:|---:|---:|---:|\n";
+  for (const Diagnostic& row : rows) {
+    std::string sql = row.sql;
+    std::replace(sql.begin(), sql.end(), '\n', ' ');
+    while (sql.find("  ") != std::string::npos) sql.replace(sql.find("  "), 2, " ");
+    out += fmt::format("| {}: `{}` | {} | {} | {} | {} |\n", row.label, sql, row.answer, ms(row.stats.median_ms),
+                       ms(row.stats.p95_ms), row.stats.runs);
+  }
+  return out;
+}
+
+std::string plans_markdown(BareConnection& db, const std::vector<Plan>& plans) {
+  std::string out;
+  std::set<std::string> seen;
+  for (const Plan& plan : plans) {
+    if (!seen.insert(plan.sql).second) continue;
+    BareStatement stmt = db.prepare("EXPLAIN QUERY PLAN " + plan.sql);
+    stmt.bind_all(plan.params);
+    // Rows come parent first; a node's depth is its parent's plus one.
+    std::map<int, int> depth;
+    std::string tree;
+    while (stmt.step()) {
+      const int id = sqlite3_column_int(stmt.get(), 0);
+      const int parent = sqlite3_column_int(stmt.get(), 1);
+      depth[id] = depth.contains(parent) ? depth[parent] + 1 : 0;
+      tree += std::string(static_cast<std::size_t>(depth[id]) * 2, ' ') + "- " +
+              reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 3)) + "\n";
+    }
+    out += fmt::format("{}:\n\n```\n{}\n---\n{}```\n\n", plan.title, plan.sql, tree);
+  }
+  return out;
+}
+
 std::string tsv_lines(std::uint64_t size, const std::vector<Row>& rows) {
   std::string out;
   for (const Row& row : rows) {
@@ -88,7 +123,7 @@ std::string overview_table(const std::vector<std::string>& tsv_files) {
         labels[f[1]] = f[2];
       }
       std::string cell;
-      if (f[1] == "capture_rate" || f[1] == "peak_rss") {
+      if (f[1] == "capture_rate" || f[1] == "capture_mixed" || f[1] == "peak_rss") {
         cell = f[3];
       } else {
         cell = fmt::format("{} ({}×)", ms(std::stod(f[4])), ratio_text(std::stod(f[8])));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_sqlite.h"
 #include "measure.h"
 
 namespace jorvabel::bench {
@@ -18,11 +19,34 @@ struct Row {
   PairStats stats;
 };
 
+// A statement as the store runs it, with the values of one call, for
+// EXPLAIN QUERY PLAN.
+struct Plan {
+  std::string title;
+  std::string sql;
+  std::vector<BareParam> params;
+};
+
+// A statement timed bare only, to show where an operation's time goes.
+struct Diagnostic {
+  std::string label;
+  std::string sql;
+  std::string answer;
+  Stats stats;
+};
+
 // "1,234,567".
 std::string with_commas(std::uint64_t n);
 
 // The figures table of one size, in Markdown.
 std::string markdown_table(const std::vector<Row>& rows);
+
+// The diagnostics table, in Markdown.
+std::string diagnostics_markdown(const std::vector<Diagnostic>& rows);
+
+// Each distinct statement of `plans` with its EXPLAIN QUERY PLAN tree, in
+// Markdown.
+std::string plans_markdown(BareConnection& db, const std::vector<Plan>& plans);
 
 // One line per row: size, key, label, answer, ours median, ours p95, bare
 // median, bare p95, ratio, runs.

@@ -31,6 +31,11 @@ error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::p
   // WAL comes after the schema step so that a refused or failed migration
   // leaves the file in the journal mode it had.
   if (auto r = conn->exec("PRAGMA journal_mode = WAL"); !r) return std::unexpected(r.error());
+  // A search reads the full-text rows and the clip rows of every match, so
+  // SQLite's default 2 MiB page cache re-reads the same pages from the file
+  // on every keystroke once the history grows; 64 MiB keeps the working set
+  // of a large history in memory (pages are allocated only as they are read).
+  if (auto r = conn->exec("PRAGMA cache_size = -65536"); !r) return std::unexpected(r.error());
 
   return std::shared_ptr<Database>(new Database(std::move(*lock), std::move(*conn)));
 }
