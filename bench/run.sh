@@ -74,6 +74,9 @@ Machine: ${cpu}, $(nproc) cores, ${memory} memory; $(uname -sr); ${compiler_vers
 - **bare**: the same SQL texts (copied from src/storage) on a second connection to the same file,
   through the sqlite3 C API: prepared, bound, stepped, every column of every row read, nothing decoded
   into records. Both sides prepare their statements on every call, as the store does.
+  The store's connection keeps a 64 MiB page cache (\`PRAGMA cache_size = -65536\`, set by
+  \`Database::open\`); the bare connection keeps SQLite's default of 2 MiB, which is what ratios
+  below 1 on searches and pages come from.
 - Runs alternate ours/bare (and which goes first), after one warm-up each; at least 5 runs (3 from a
   million clips on), more until each side has spent ${seconds} s (at most 400). Figures are medians, with the 95th percentile
   (nearest rank, so the maximum for small run counts); **bold** ratios exceed the 1.5 goal.
