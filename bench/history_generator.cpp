@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "support/crypto.h"
+#include "history/model/content_hash.h"
 #include "support/unicode.h"
 #include "vocabulary.h"
 
@@ -63,15 +63,6 @@ std::string json_array(const std::vector<std::string>& items) {
   }
   out += ']';
   return out;
-}
-
-std::string content_hash(const std::vector<Flavor>& flavors) {
-  support::crypto::Sha256 sha;
-  for (const Flavor& flavor : flavors) {
-    sha.update(std::string_view(flavor.format));
-    sha.update(std::span<const std::uint8_t>(flavor.data));
-  }
-  return sha.finish_hex();
 }
 
 }  // namespace
@@ -320,7 +311,7 @@ NewClip HistoryGenerator::next(support::rfc3339::Timestamp at) {
     clip.preview = paths.front().substr(paths.front().rfind('/') + 1);
     clip.metadata.files = std::move(paths);
   }
-  clip.content_hash = content_hash(clip.flavors);
+  clip.content_hash = history::model::content_hash(clip.flavors);
   return clip;
 }
 

@@ -7,6 +7,7 @@
 
 #include "history/model/json.h"
 #include "storage/database/database.h"
+#include "history/model/content_hash.h"
 #include "support/crypto.h"
 #include "support/json.h"
 #include "support/rfc3339.h"
@@ -86,17 +87,6 @@ error::Result<std::optional<history::model::SourceApp>> source_of(const Value& v
   return std::optional<history::model::SourceApp>(history::model::SourceApp{std::move(*id), std::move(*name)});
 }
 
-// The capture handler's hash: SHA-256 over each flavor's format name bytes
-// followed by its data bytes, in list order, nothing in between.
-std::string content_hash_of(const std::vector<history::model::Flavor>& flavors) {
-  support::crypto::Sha256 hash;
-  for (const auto& flavor : flavors) {
-    hash.update(std::string_view(flavor.format));
-    hash.update(std::span<const std::uint8_t>(flavor.data));
-  }
-  return hash.finish_hex();
-}
-
 error::Result<history::model::NewClip> parse_clip(std::string_view text) {
   auto doc = support::json::parse(text);
   if (!doc) return std::unexpected(bad(doc.error().text()));
@@ -153,7 +143,7 @@ error::Result<history::model::NewClip> parse_clip(std::string_view text) {
   }
   for (std::string_view required : {"content_type", "preview", "flavors"})
     if (!seen.contains(std::string(required))) return std::unexpected(bad(fmt::format("missing key \"{}\"", required)));
-  if (!has_hash) clip.content_hash = content_hash_of(clip.flavors);
+  if (!has_hash) clip.content_hash = history::model::content_hash(clip.flavors);
   if (!has_time) clip.captured_at = support::rfc3339::now();
   return clip;
 }

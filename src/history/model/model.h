@@ -2,6 +2,7 @@
 #pragma once
 
 #include "history/model/clip.h"
+#include "history/model/content_hash.h"
 #include "history/model/content_type.h"
 #include "history/model/flavor.h"
 #include "history/model/json.h"
