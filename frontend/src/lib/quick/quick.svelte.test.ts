@@ -29,17 +29,17 @@ describe('rows per page', () => {
 describe('row summary', () => {
   const texts = { file: 'File', moreFiles: (name: string, others: number) => `${name}, +${others} more` };
   it.each([
-    ['text', '  two\n\tlines   here ', {}, 'two lines here'],
-    ['color', '#ff8800', {}, '#ff8800'],
-    ['link', 'https://example.com/a b', {}, 'example.com/a b'],
-    ['link', 'HTTP://example.com', {}, 'example.com'],
-    ['link', 'ftp://example.com', {}, 'ftp://example.com'],
-    ['file', '/x/ignored.txt', { files: ['/tmp/report.pdf'] }, 'report.pdf'],
-    ['file', '/x/from-preview.txt', { files: [] }, 'from-preview.txt'],
-    ['file', '', {}, 'File'],
-    ['file', '', { files: ['/a/one.png', '/a/two.png', '/a/three.png'] }, 'one.png, +2 more']
-  ] as const)('%s %j reads %j', (type, preview, metadata, expected) => {
-    expect(quickRowSummary({ content_type: type, preview, metadata: { ...metadata, files: metadata.files ? [...metadata.files] : undefined } }, texts)).toBe(expected);
+    ['text', '  two\n\tlines   here ', undefined, 'two lines here'],
+    ['color', '#ff8800', undefined, '#ff8800'],
+    ['link', 'https://example.com/a b', undefined, 'example.com/a b'],
+    ['link', 'HTTP://example.com', undefined, 'example.com'],
+    ['link', 'ftp://example.com', undefined, 'ftp://example.com'],
+    ['file', '/x/ignored.txt', ['/tmp/report.pdf'], 'report.pdf'],
+    ['file', '/x/from-preview.txt', [], 'from-preview.txt'],
+    ['file', '', undefined, 'File'],
+    ['file', '', ['/a/one.png', '/a/two.png', '/a/three.png'], 'one.png, +2 more']
+  ] as [ClipSummary['content_type'], string, string[] | undefined, string][])('%s %j reads %j', (type, preview, files, expected) => {
+    expect(quickRowSummary({ content_type: type, preview, metadata: files ? { files } : {} }, texts)).toBe(expected);
   });
 });
 
