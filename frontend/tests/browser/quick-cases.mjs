@@ -342,6 +342,45 @@ function quickCases(language) {
         await selectedIs(page, 'back');
       }
     },
+    {
+      id: 'quick-drag',
+      name: 'holding the scrubber beyond its left end turns to the last page, shown while the drag lasts',
+      async run(context) {
+        const { page } = context;
+        const clips = Array.from({ length: 50 }, (_, i) => clip(`d${i + 1}`, 'text', `Clip ${i + 1}`));
+        await openQuick(context, inLanguage({ clips }));
+        const strip = await page.$('.quick-panel .page-scrubber');
+        const box = await strip.boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.down();
+        await page.mouse.move(box.x - 40, box.y + box.height / 2);
+        await waitForState(page, () => document.querySelector('.quick-panel .status').textContent.trim() === '5/5', 'status 5/5 while dragging');
+        assert(await page.evaluate(() => document.querySelector('.quick-panel .page-scrubber').classList.contains('dragging')), 'still dragging');
+        await page.mouse.up();
+        await selectedIs(page, 'd41');
+        const pages = (await callsOf(page, 'query_history')).map((args) => args.request.page);
+        assertEqual(pages, [1, 2, 3, 4, 5], 'every page passed is asked for');
+        assertEqual((await panelState(page)).status, '5/5', 'status after the drag');
+      }
+    },
+    {
+      id: 'quick-space',
+      name: 'Space with the focus elsewhere in the window previews the selected row once',
+      async run(context) {
+        const { page } = context;
+        await openQuick(context, inLanguage());
+        await page.keyboard.press('ArrowDown');
+        await selectedIs(page, 'k2');
+        await page.focus('.quick-panel .footer .entry');
+        await page.keyboard.press(' ');
+        await page.waitForFunction(() => window.__JORVABEL_BRIDGE__.callsTo('preview_clip').length === 1, null, { timeout: DEADLINE_MS });
+        await page.focus('.quick-panel .list');
+        await page.keyboard.press(' ');
+        await page.waitForFunction(() => window.__JORVABEL_BRIDGE__.callsTo('preview_clip').length === 2, null, { timeout: DEADLINE_MS });
+        assertEqual(await callsOf(page, 'preview_clip'), [{ id: 'k2', index: 0 }, { id: 'k2', index: 0 }], 'one preview per Space');
+        assertEqual(await callsOf(page, 'show_full_panel'), [], 'the focused footer entry was not pressed');
+      }
+    },
     ...screenshotCases(language)
   ];
 }
