@@ -1,0 +1,73 @@
+// The line protocol of jorvabel-headless (docs/headless.md): command calls
+// go to the dispatcher on the main thread, control lines act on the fakes
+// as the outside world would.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatch.h"
+#include "headless/output.h"
+#include "platform/headless/activation.h"
+#include "platform/headless/glib_main_loop.h"
+#include "platform/headless/haptics.h"
+#include "platform/headless/hotkeys.h"
+#include "platform/headless/login_item.h"
+#include "platform/headless/opener.h"
+#include "platform/headless/panel_windows.h"
+#include "platform/headless/screens.h"
+#include "platform/headless/status_item.h"
+#include "shell/app.h"
+#include "support/json.h"
+
+namespace jorvabel::headless_driver {
+
+// The fakes behind the Platform, kept typed for the control lines.
+struct Fakes {
+  std::shared_ptr<platform::headless::GlibMainLoop> main_loop;
+  std::shared_ptr<platform::headless::HeadlessScreens> screens;
+  std::shared_ptr<platform::headless::HeadlessWindows> windows;
+  std::shared_ptr<platform::headless::HeadlessActivation> activation;
+  std::shared_ptr<platform::headless::HeadlessStatusItem> status_item;
+  std::shared_ptr<platform::headless::HeadlessHotkeys> hotkeys;
+  std::shared_ptr<platform::headless::HeadlessLoginItem> login_item;
+  std::shared_ptr<platform::headless::HeadlessOpener> opener;
+  std::shared_ptr<platform::headless::HeadlessHaptics> haptics;
+
+  // Every fake, made on the calling (main) thread; `events` goes to `out`.
+  static Fakes make();
+  platform::Platform platform(std::shared_ptr<platform::EventSink> events) const;
+};
+
+class Driver {
+ public:
+  Driver(Output& out, Fakes fakes, shell::App& app);
+
+  // Handles one input line; called on the reader thread, in input order.
+  void handle(std::string_view line);
+
+  Output& out() { return out_; }
+  Fakes& fakes() { return fakes_; }
+  shell::App& app() { return app_; }
+
+ private:
+  void command(std::string id, const support::json::Object& line);
+  void control(std::string id, std::string_view verb, const support::json::Object& line);
+
+  Output& out_;
+  Fakes fakes_;
+  shell::App& app_;
+  commands::CommandTable table_;
+};
+
+// ---- pieces shared by the control verbs (controls.cpp) ----
+
+// The member `key` of `line`, or null.
+const support::json::Value* member(const support::json::Object& line, std::string_view key);
+
+// Runs one control verb. Answers through `driver.out()` with `id`, now or
+// later; false for a verb it does not know.
+bool run_control(Driver& driver, const std::string& id, std::string_view verb, const support::json::Object& line);
+
+}  // namespace jorvabel::headless_driver
