@@ -25,6 +25,7 @@ struct Platform {
   std::shared_ptr<MainLoop> main_loop;
   std::shared_ptr<EventSink> events;
   std::shared_ptr<Directories> directories;
+  // The panels and the desktop around them.
   std::shared_ptr<PanelWindows> windows;
   std::shared_ptr<Screens> screens;
   std::shared_ptr<Activation> activation;
@@ -33,8 +34,10 @@ struct Platform {
   std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<Haptics> haptics;
+  // Time for specified delays (the blur debounce).
   std::shared_ptr<Clock> clock;
-  // Further services (pasteboard, preview window, ...) join here.
+  // Further services (windows, screens, status item, hotkeys, login item,
+  // opener, haptics, activation policy, pasteboard, ...) join here.
 };
 
 }  // namespace jorvabel::platform

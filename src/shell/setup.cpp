@@ -8,6 +8,7 @@
 #include "commands/settings/hotkey_recording_state.h"
 #include "commands/updater/download_state.h"
 #include "demo/cleanup.h"
+#include "onboarding/service/onboarding_service.h"
 #include "settings/hotkey/validate.h"
 #include "settings/model.h"
 #include "shell/autostart.h"
@@ -72,9 +73,8 @@ error::Result<Storage> open_storage(App& app) {
   }
 
   auto state = std::make_shared<state::AppState>(*database);
-  // SEAM(window): onboarding::service::OnboardingService::initialize with
-  // state->database and existing_user; its error goes to failure mode.
-  (void)existing_user;
+  auto onboarding = onboarding::service::OnboardingService(state->database).initialize(existing_user);
+  if (!onboarding) return std::unexpected(onboarding.error());  // dropping the state closes the database
   return Storage{std::move(state), std::move(settings)};
 }
 

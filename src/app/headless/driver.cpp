@@ -9,14 +9,6 @@ namespace jorvabel::headless_driver {
 Fakes Fakes::make() {
   Fakes f;
   f.main_loop = std::make_shared<platform::headless::GlibMainLoop>();
-  f.screens = std::make_shared<platform::headless::HeadlessScreens>();
-  f.windows = std::make_shared<platform::headless::HeadlessWindows>(f.screens);
-  f.activation = std::make_shared<platform::headless::HeadlessActivation>(f.windows);
-  f.status_item = std::make_shared<platform::headless::HeadlessStatusItem>();
-  f.hotkeys = std::make_shared<platform::headless::HeadlessHotkeys>();
-  f.login_item = std::make_shared<platform::headless::HeadlessLoginItem>();
-  f.opener = std::make_shared<platform::headless::HeadlessOpener>();
-  f.haptics = std::make_shared<platform::headless::HeadlessHaptics>();
   return f;
 }
 
@@ -25,15 +17,7 @@ platform::Platform Fakes::platform(std::shared_ptr<platform::EventSink> events) 
   p.main_loop = main_loop;
   p.events = std::move(events);
   p.directories = std::make_shared<platform::XdgDirectories>(std::string(shell::config::kIdentifier));
-  p.windows = windows;
-  p.screens = screens;
-  p.activation = activation;
-  p.status_item = status_item;
-  p.hotkeys = hotkeys;
-  p.login_item = login_item;
-  p.opener = opener;
-  p.haptics = haptics;
-  p.clock = std::make_shared<platform::SystemClock>();
+  install(p);
   return p;
 }
 

@@ -9,33 +9,18 @@
 
 #include "commands/dispatch.h"
 #include "headless/output.h"
-#include "platform/headless/activation.h"
+#include "platform/headless/desktop.h"
 #include "platform/headless/glib_main_loop.h"
-#include "platform/headless/haptics.h"
-#include "platform/headless/hotkeys.h"
-#include "platform/headless/login_item.h"
-#include "platform/headless/opener.h"
-#include "platform/headless/panel_windows.h"
-#include "platform/headless/screens.h"
-#include "platform/headless/status_item.h"
 #include "shell/app.h"
 #include "support/json.h"
 
 namespace jorvabel::headless_driver {
 
 // The fakes behind the Platform, kept typed for the control lines.
-struct Fakes {
+struct Fakes : platform::headless::HeadlessDesktop {
   std::shared_ptr<platform::headless::GlibMainLoop> main_loop;
-  std::shared_ptr<platform::headless::HeadlessScreens> screens;
-  std::shared_ptr<platform::headless::HeadlessWindows> windows;
-  std::shared_ptr<platform::headless::HeadlessActivation> activation;
-  std::shared_ptr<platform::headless::HeadlessStatusItem> status_item;
-  std::shared_ptr<platform::headless::HeadlessHotkeys> hotkeys;
-  std::shared_ptr<platform::headless::HeadlessLoginItem> login_item;
-  std::shared_ptr<platform::headless::HeadlessOpener> opener;
-  std::shared_ptr<platform::headless::HeadlessHaptics> haptics;
 
-  // Every fake, made on the calling (main) thread; `events` goes to `out`.
+  // Every fake, made on the calling (main) thread.
   static Fakes make();
   platform::Platform platform(std::shared_ptr<platform::EventSink> events) const;
 };
