@@ -18,6 +18,7 @@
 #include "platform/panel_window.h"
 #include "platform/screens.h"
 #include "platform/status_item.h"
+#include "platform/workspace.h"
 
 namespace jorvabel::platform {
 
@@ -34,6 +35,7 @@ struct Platform {
   std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<Haptics> haptics;
+  std::shared_ptr<Workspace> workspace;
   // Time for specified delays (the blur debounce).
   std::shared_ptr<Clock> clock;
   // Further services (windows, screens, status item, hotkeys, login item,

@@ -8,6 +8,7 @@
 //   deactivate                activation->deactivate()
 //   hotkey (chord, state)     hotkeys->send(chord, state)
 //   tray (event)              status_item->send(event)
+//   frontmost (pid)           workspace->set_frontmost(pid)
 //   screens (...)             screens->set_screens(...), screens->set_pointer(...)
 //   fail / unfail             <fake>->failures().fail(op, text) (hotkeys->fail)
 //   inspect                   windows->snapshots(), hotkeys->held(),
@@ -26,6 +27,7 @@
 #include "platform/headless/panel_windows.h"
 #include "platform/headless/screens.h"
 #include "platform/headless/status_item.h"
+#include "platform/headless/workspace.h"
 #include "platform/platform.h"
 
 namespace jorvabel::platform::headless {
@@ -45,6 +47,7 @@ struct HeadlessDesktop {
   std::shared_ptr<HeadlessLoginItem> login_item;
   std::shared_ptr<HeadlessOpener> opener;
   std::shared_ptr<HeadlessHaptics> haptics;
+  std::shared_ptr<HeadlessWorkspace> workspace;
   std::shared_ptr<Clock> clock;
 };
 
