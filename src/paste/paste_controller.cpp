@@ -1,14 +1,11 @@
 #include "paste/paste_controller.h"
 
-#include <unistd.h>
-
 namespace jorvabel::paste {
 
-void PasteController::capture_target(std::optional<std::int32_t> frontmost_pid) {
+void PasteController::capture_target(platform::Workspace& workspace) {
   std::optional<PasteTarget> target;
-  if (frontmost_pid && *frontmost_pid > 0 && *frontmost_pid != static_cast<std::int32_t>(::getpid())) {
-    target = PasteTarget{*frontmost_pid};
-  }
+  auto front = workspace.frontmost();
+  if (front && front->pid > 0 && front->pid != workspace.own_pid()) target = PasteTarget{front->pid, front->window};
   std::lock_guard lock(target_mutex_);
   paste_target_ = target;
 }

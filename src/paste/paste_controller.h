@@ -10,10 +10,15 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/workspace.h"
+
 namespace jorvabel::paste {
 
+// The application in front when a panel was shown: its process and, since
+// X11 activates windows rather than processes, its window.
 struct PasteTarget {
   std::int32_t pid = 0;
+  std::uint64_t window = 0;
   bool operator==(const PasteTarget&) const = default;
 };
 
@@ -24,10 +29,10 @@ class PasteController {
   PasteController(const PasteController&) = delete;
   PasteController& operator=(const PasteController&) = delete;
 
-  // Remembers the application in front as the target: `frontmost_pid` when
-  // it is present and is not this process, else none (replacing what was
-  // there either way). Called on the main thread when a panel is shown.
-  void capture_target(std::optional<std::int32_t> frontmost_pid);
+  // Remembers the window in front as the target when it belongs to another
+  // process, else none (replacing what was there either way). Called on the
+  // main thread when a panel is shown.
+  void capture_target(platform::Workspace& workspace);
   std::optional<PasteTarget> target() const;
 
   // Adds one to the generation; every panel show does, so a running paste

@@ -75,8 +75,7 @@ void show_on_main(shell::App& app, std::string_view label) {
   if (!r) return;
   r->app_state->paste_controller.advance_generation();
   if (main_hidden(*r) && !r->lifecycle->is_shown("quick")) {
-    auto& workspace = app.platform().workspace;
-    r->app_state->paste_controller.capture_target(workspace ? workspace->frontmost_pid() : std::nullopt);
+    r->app_state->paste_controller.capture_target(*app.platform().workspace);
   }
   auto window = app.platform().windows->window(label);
   if (!window) {

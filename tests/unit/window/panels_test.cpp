@@ -16,18 +16,18 @@ using namespace std::chrono_literals;
 
 TEST(PanelShow, TakesThePasteTargetOnlyWhenNoPanelWasShownAndAdvancesTheGenerationEveryTime) {
   PanelFixture f;
-  f.desktop.workspace->set_frontmost(4242);
+  f.desktop.workspace->set_frontmost(platform::FrontWindow{4242, 17});
   show(*f.app, "main");
-  EXPECT_EQ(f.state->paste_controller.target(), paste::PasteTarget{4242});
-  f.desktop.workspace->set_frontmost(777);
+  EXPECT_EQ(f.state->paste_controller.target(), (paste::PasteTarget{4242, 17}));
+  f.desktop.workspace->set_frontmost(platform::FrontWindow{777, 18});
   show(*f.app, "quick");
-  EXPECT_EQ(f.state->paste_controller.target(), paste::PasteTarget{4242}) << "second panel keeps the target";
+  EXPECT_EQ(f.state->paste_controller.target(), (paste::PasteTarget{4242, 17})) << "second panel keeps the target";
   EXPECT_EQ(f.state->paste_controller.generation(), 2u);
   ASSERT_TRUE(hide_panel(*f.app, "main", HideReason::Escape));
   ASSERT_TRUE(hide_panel(*f.app, "quick", HideReason::Escape));
-  f.desktop.workspace->set_frontmost(std::nullopt);
+  f.desktop.workspace->set_frontmost(platform::FrontWindow{f.desktop.workspace->own_pid(), 1});
   show(*f.app, "quick");
-  EXPECT_EQ(f.state->paste_controller.target(), std::nullopt) << "no application in front";
+  EXPECT_EQ(f.state->paste_controller.target(), std::nullopt) << "this program in front";
 }
 
 TEST(PanelShow, PlacesFocusesAndAnnouncesEachPanel) {
