@@ -12,12 +12,14 @@
 #include "platform/event_sink.h"
 #include "platform/haptics.h"
 #include "platform/hotkeys.h"
+#include "platform/key_injector.h"
 #include "platform/login_item.h"
 #include "platform/main_loop.h"
 #include "platform/opener.h"
 #include "platform/panel_window.h"
 #include "platform/screens.h"
 #include "platform/status_item.h"
+#include "platform/workspace.h"
 
 namespace jorvabel::platform {
 
@@ -34,6 +36,10 @@ struct Platform {
   std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<Haptics> haptics;
+  // The other applications: who is in front, bringing a paste target back,
+  // and posting the paste chord to it.
+  std::shared_ptr<Workspace> workspace;
+  std::shared_ptr<KeyInjector> keys;
   // Time for specified delays (the blur debounce).
   std::shared_ptr<Clock> clock;
   // Further services (windows, screens, status item, hotkeys, login item,
