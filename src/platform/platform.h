@@ -17,6 +17,7 @@
 #include "platform/main_loop.h"
 #include "platform/opener.h"
 #include "platform/panel_window.h"
+#include "platform/pasteboard.h"
 #include "platform/screens.h"
 #include "platform/status_item.h"
 #include "platform/workspace.h"
@@ -40,6 +41,8 @@ struct Platform {
   // and posting the paste chord to it.
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<KeyInjector> keys;
+  // The system clipboard (capture, copy and paste).
+  std::shared_ptr<Pasteboard> pasteboard;
   // Time for specified delays (the blur debounce).
   std::shared_ptr<Clock> clock;
   // Further services (windows, screens, status item, hotkeys, login item,
