@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClipDetail, ClipSummary, HistoryFilters, HistoryPage } from '$lib/ipc';
 import { MainPageController } from './controller.svelte';
-import type { AssetCachePort, FacetsPort, HistoryStorePort, PageCommands, PageUi } from './ports';
+import type { AssetCachePort, HistoryStorePort, PageCommands, PageUi, SearchPort } from './ports';
 
 function clip(id: string, type: ClipSummary['content_type'] = 'text', files: string[] = []): ClipDetail {
   return {
@@ -105,24 +105,28 @@ function fakeAssets() {
   } satisfies AssetCachePort;
 }
 
-function fakeFacets(): FacetsPort & { load: ReturnType<typeof vi.fn> } {
+/** Search operations; a scope switch sets the selection before the page's reload, as the real one does. */
+function fakeSearch() {
   return {
-    typeTotal: 0,
-    typeCounts: {},
-    sources: [],
-    sourceQuery: '',
-    load: vi.fn(async () => {}),
-    schedule: vi.fn(),
-    clearSourceQuery: vi.fn(),
+    scheduleSearch: vi.fn(),
+    loadFacets: vi.fn(async () => {}),
+    scheduleFacets: vi.fn(),
+    clearSourceSearch: vi.fn(),
+    closeFilters: vi.fn(),
+    switchScope: vi.fn(async (favoritesOnly: boolean) => {
+      store.filters = { ...store.filters, favorites_only: favoritesOnly };
+      store.selectedId = null;
+      await page.reloadPage(1);
+    }),
+    forgetScopes: vi.fn(),
     dispose: vi.fn()
-  };
+  } satisfies SearchPort;
 }
 
 function fakeUi() {
   return {
     focusList: vi.fn(),
     focusSearch: vi.fn(),
-    closeFilters: vi.fn(),
     turnPage: vi.fn(),
     resetScrubber: vi.fn(),
     tick: async () => {},
@@ -139,7 +143,7 @@ const many = (count: number) =>
 
 let store: FakeStore;
 let assets: ReturnType<typeof fakeAssets>;
-let facets: ReturnType<typeof fakeFacets>;
+let search: ReturnType<typeof fakeSearch>;
 let ui: ReturnType<typeof fakeUi>;
 let commands: Partial<Record<keyof PageCommands, ReturnType<typeof vi.fn>>>;
 let page: MainPageController;
@@ -147,7 +151,7 @@ let page: MainPageController;
 function setUp(clips: ClipDetail[]) {
   store = new FakeStore(clips);
   assets = fakeAssets();
-  facets = fakeFacets();
+  search = fakeSearch();
   ui = fakeUi();
   commands = {
     getClipPage: vi.fn(async () => 3),
@@ -157,10 +161,9 @@ function setUp(clips: ClipDetail[]) {
   page = new MainPageController({
     store,
     assets,
-    facets,
+    search,
     commands: commands as unknown as PageCommands,
-    takeStoredValue: () => null,
-    timers: { setTimeout: (fn, ms) => setTimeout(fn, ms), clearTimeout: (h) => clearTimeout(h as number) }
+    takeStoredValue: () => null
   });
   page.attach(ui);
 }
@@ -221,7 +224,7 @@ describe('a successful delete finishes like a reload', () => {
     await page.confirmDelete();
     expect([store.page.page, store.selectedId]).toEqual([3, 'c21']);
     expect(assets.loadPageThumbnails).toHaveBeenLastCalledWith(store.page.items);
-    expect(facets.load).toHaveBeenCalled();
+    expect(search.loadFacets).toHaveBeenCalled();
     expect(ui.resetScrubber).toHaveBeenCalled();
     expect([page.deletePending, page.deleting, page.statusMessage]).toEqual([false, false, '']);
   });

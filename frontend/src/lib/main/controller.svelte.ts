@@ -10,44 +10,25 @@
  * - After every page reload that took effect the scrubber is reset, the page's thumbnails are
  *   loaded when it has rows, and a store error becomes the status message.
  */
-import { errorText, pasteOutcomeText, type ClipDetail, type HistoryFilters, type OnboardingState, type PreviewCapability, type RuntimeMode } from '$lib/ipc';
+import { errorText, pasteOutcomeText, type ClipDetail, type OnboardingState, type PreviewCapability, type RuntimeMode } from '$lib/ipc';
 import { clipFiles } from '$lib/clips';
 import type { ListAction, Mode, View, WindowAction } from './keys';
 import { overlayMode } from './keys';
-import type { AssetCachePort, FacetsPort, HistoryStorePort, MainPanelRequest, PageCommands, PageUi, TakeStoredValue } from './ports';
+import type { AssetCachePort, HistoryStorePort, MainPanelRequest, PageCommands, PageUi, SearchPort, TakeStoredValue } from './ports';
 
 export type GuideMode = 'first_run' | 'quick_start';
 export type SettingsTab = 'general' | 'permissions' | 'updates' | 'about';
 
-export const SEARCH_DELAY_MS = 120;
 export const PERMISSION_RESTART_KEY = 'permission-restart-return';
 
 const UNAVAILABLE_CAPABILITY: PreviewCapability = { provider: 'unavailable', reason: 'detection_failed', version: null };
 
-/** The state a scope had when it was left. */
-interface ScopeState {
-  page: number;
-  selectedId: string | null;
-  query: string;
-  filters: HistoryFilters;
-}
-
-export interface Timers {
-  setTimeout(callback: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
 export interface ControllerDeps {
   store: HistoryStorePort;
   assets: AssetCachePort;
-  facets: FacetsPort;
+  search: SearchPort;
   commands: PageCommands;
   takeStoredValue: TakeStoredValue;
-  timers: Timers;
-}
-
-function emptyFilters(favoritesOnly: boolean): HistoryFilters {
-  return { content_type: null, source_id: null, time_range: 'any', favorites_only: favoritesOnly };
 }
 
 export class MainPageController {
@@ -80,24 +61,20 @@ export class MainPageController {
   /** The last delete succeeded: the confirmation's focus return goes to the list. */
   private deleted = false;
   private assetsFor: string | null = null;
-  private readonly scopes = new Map<boolean, ScopeState>();
-  private searchTimer: unknown = null;
   private ui: PageUi | null = null;
 
   readonly store: HistoryStorePort;
   readonly assets: AssetCachePort;
-  readonly facets: FacetsPort;
+  readonly search: SearchPort;
   private readonly commands: PageCommands;
   private readonly takeStoredValue: TakeStoredValue;
-  private readonly timers: Timers;
 
   constructor(deps: ControllerDeps) {
     this.store = deps.store;
     this.assets = deps.assets;
-    this.facets = deps.facets;
+    this.search = deps.search;
     this.commands = deps.commands;
     this.takeStoredValue = deps.takeStoredValue;
-    this.timers = deps.timers;
   }
 
   /** Connects the page's elements; operations that move the focus need them. */
@@ -107,8 +84,7 @@ export class MainPageController {
 
   /** Cancels the timers; the page is going away. */
   dispose(): void {
-    this.cancelSearch();
-    this.facets.dispose();
+    this.search.dispose();
   }
 
   get favoritesOnly(): boolean {
@@ -313,7 +289,7 @@ export class MainPageController {
       this.assets.resetPage();
       this.afterRefresh();
       void this.loadSelectionAssets(false);
-      void this.facets.load();
+      void this.search.loadFacets();
       await this.uiPort.tick();
       // The focus goes back through restoreFocus when the confirmation has closed.
       this.returnToBrowse(false);
@@ -361,7 +337,7 @@ export class MainPageController {
         this.store.selectedId = rows[index + 1]?.id ?? rows[index - 1]?.id ?? null;
       }
       await this.reloadPage();
-      void this.facets.load();
+      void this.search.loadFacets();
       this.returnToBrowse();
     } catch (error) {
       this.statusMessage = errorText(error);
@@ -438,7 +414,7 @@ export class MainPageController {
   private forgetConditions(): void {
     this.store.query = '';
     this.store.clearFilters();
-    this.facets.clearSourceQuery();
+    this.search.clearSourceSearch();
   }
 
   private clearStores(): void {
@@ -454,21 +430,19 @@ export class MainPageController {
       this.statusMessage = errorText(error);
       return;
     }
-    this.scopes.clear();
-    this.cancelSearch();
+    this.search.forgetScopes();
     this.store.filters = { ...this.store.filters, favorites_only: false };
     this.clearStores();
     this.forgetConditions();
     this.view = 'history';
     this.mode = 'browse';
-    void this.facets.load();
+    void this.search.loadFacets();
     await this.reloadPage(1);
     this.returnToBrowse();
   }
 
   async revealClip(id: string): Promise<void> {
     this.view = 'history';
-    this.cancelSearch();
     this.forgetConditions();
     this.store.filters = { ...this.store.filters, favorites_only: false };
     try {
@@ -476,7 +450,7 @@ export class MainPageController {
       this.store.selectedId = id;
       await this.reloadPage(page);
       this.returnToBrowse();
-      void this.facets.load();
+      void this.search.loadFacets();
     } catch (error) {
       await this.selectClip(null);
       this.statusMessage = errorText(error);
@@ -526,51 +500,25 @@ export class MainPageController {
 
   // Search, filters and scope.
 
-  private cancelSearch(): void {
-    if (this.searchTimer !== null) this.timers.clearTimeout(this.searchTimer);
-    this.searchTimer = null;
-  }
-
-  /** One page load and one facet load 120 ms after the last input. */
   scheduleSearch(): void {
-    this.cancelSearch();
-    this.searchTimer = this.timers.setTimeout(() => {
-      this.searchTimer = null;
-      void this.reloadPage(1);
-      void this.facets.load();
-    }, SEARCH_DELAY_MS);
+    this.search.scheduleSearch();
   }
 
   /** A filter button changed the store's filters: page 1 and the facets at once. */
   async filtersChanged(): Promise<void> {
-    void this.facets.load();
+    void this.search.loadFacets();
     await this.reloadPage(1);
   }
 
   async clearSearch(): Promise<void> {
-    this.cancelSearch();
     this.store.query = '';
     this.store.clearFilters();
-    void this.facets.load();
+    void this.search.loadFacets();
     await this.reloadPage(1);
   }
 
-  async switchScope(favoritesOnly: boolean): Promise<void> {
-    if (this.favoritesOnly === favoritesOnly) return;
-    this.scopes.set(this.favoritesOnly, {
-      page: this.store.page.page,
-      selectedId: this.store.selectedId,
-      query: this.store.query,
-      filters: { ...this.store.filters }
-    });
-    const saved = this.scopes.get(favoritesOnly);
-    this.store.filters = saved ? { ...saved.filters, favorites_only: favoritesOnly } : emptyFilters(favoritesOnly);
-    this.store.query = saved?.query ?? '';
-    this.store.selectedId = saved?.selectedId ?? null;
-    this.cancelSearch();
-    this.uiPort.closeFilters();
-    await this.reloadPage(saved?.page ?? 1);
-    void this.facets.load();
+  switchScope(favoritesOnly: boolean): Promise<void> {
+    return this.search.switchScope(favoritesOnly);
   }
 
   // Keys.
@@ -690,7 +638,7 @@ export class MainPageController {
     }
 
     this.view = 'history';
-    void this.facets.load();
+    void this.search.loadFacets();
     await this.reloadPage(1);
     this.returnToBrowse();
     if (remembered && !this.statusMessage) this.statusMessage = remembered;
@@ -715,7 +663,7 @@ export class MainPageController {
     } catch {
       // The check is repeated at the next show.
     }
-    this.uiPort.closeFilters();
+    this.search.closeFilters();
 
     if (request.permissionGuide) {
       if (request.selectedId) await this.revealClip(request.selectedId);
@@ -731,17 +679,14 @@ export class MainPageController {
       return;
     }
     if (this.view !== 'history') return;
-    if (!this.preserveSearchConditions) {
-      this.cancelSearch();
-      this.forgetConditions();
-    }
+    if (!this.preserveSearchConditions) this.forgetConditions();
     if (this.restoreBrowsePosition) await this.reloadInPlace();
     else await this.resetToFirstPage();
-    void this.facets.load();
+    void this.search.loadFacets();
   }
 
   async historyChanged(): Promise<void> {
-    void this.facets.load();
+    void this.search.loadFacets();
     await this.reloadPage();
   }
 

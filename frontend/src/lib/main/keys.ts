@@ -58,8 +58,10 @@ export interface ListKeyContext {
 }
 
 const NONE: KeyDecision<never> = { action: null, consume: false };
+/** Consumed with nothing to do (an arrow at the last page, End on an empty page). */
+const SWALLOWED: KeyDecision<never> = { action: null, consume: true };
 
-function consumed<A>(action: A | null): KeyDecision<A> {
+function consumed<A>(action: A): KeyDecision<A> {
   return { action, consume: true };
 }
 
@@ -113,9 +115,9 @@ export function decideListKey(press: KeyPress, context: ListKeyContext): KeyDeci
     case 'ArrowUp':
       return consumed({ kind: 'move', delta: -1 });
     case 'Home':
-      return context.rowCount > 0 ? consumed({ kind: 'select-row', index: 0 }) : consumed(null);
+      return context.rowCount > 0 ? consumed({ kind: 'select-row', index: 0 }) : SWALLOWED;
     case 'End':
-      return context.rowCount > 0 ? consumed({ kind: 'select-row', index: context.rowCount - 1 }) : consumed(null);
+      return context.rowCount > 0 ? consumed({ kind: 'select-row', index: context.rowCount - 1 }) : SWALLOWED;
     case 'PageDown':
       return canTurnOn ? consumed({ kind: 'turn-page', delta: 1 }) : NONE;
     case 'PageUp':
@@ -127,10 +129,10 @@ export function decideListKey(press: KeyPress, context: ListKeyContext): KeyDeci
       // with several files shown those chords switch files; otherwise the arrows turn pages.
       if (command && context.fileCount > 1) {
         const target = context.fileIndex + delta;
-        return consumed(target >= 0 && target < context.fileCount ? { kind: 'select-file', delta } : null);
+        return target >= 0 && target < context.fileCount ? consumed({ kind: 'select-file', delta }) : SWALLOWED;
       }
       const allowed = delta === -1 ? canTurnBack : canTurnOn;
-      return consumed(allowed ? { kind: 'turn-page', delta } : null);
+      return allowed ? consumed({ kind: 'turn-page', delta }) : SWALLOWED;
     }
     case 'Enter':
       return consumed({ kind: 'paste', plainText: press.shiftKey });

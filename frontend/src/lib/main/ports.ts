@@ -6,10 +6,8 @@
 import type {
   ClipDetail,
   ClipSummary,
-  ContentType,
   HistoryFilters,
   HistoryPage,
-  HistorySourceOption,
   MainPanelRequest,
   OnboardingState,
   PasteOutcome,
@@ -60,19 +58,21 @@ export interface AssetCachePort {
   clear(): void;
 }
 
-/** Facet counts and source options for the filter popover, with the source search text. */
-export interface FacetsPort {
-  readonly typeTotal: number;
-  readonly typeCounts: Partial<Record<ContentType, number>>;
-  readonly sources: HistorySourceOption[];
-  /** The source search text, shown by its field and sent as the source query. */
-  readonly sourceQuery: string;
+/** Search, facet and scope operations around the store (debounced search, scope memory). */
+export interface SearchPort {
+  /** One page load and one facet load 120 ms after the last call. */
+  scheduleSearch(): void;
   /** Loads the facets for the store's query and filters; failures keep the previous facets. */
-  load(sourceQuery?: string): Promise<void>;
-  /** Shows the text at once and loads the facets 120 ms after the last call. */
-  schedule(text: string): void;
-  /** Empties the source search and cancels its pending load. */
-  clearSourceQuery(): void;
+  loadFacets(sourceQuery?: string): Promise<void>;
+  /** Shows the source search text at once and loads the facets 120 ms after the last call. */
+  scheduleFacets(text: string): void;
+  /** Empties the source search and drops its pending load. */
+  clearSourceSearch(): void;
+  /** Closes the filter popover and empties the source search. */
+  closeFilters(): void;
+  /** Saves the scope left, restores the one entered and reloads through the page. */
+  switchScope(favoritesOnly: boolean): Promise<void>;
+  forgetScopes(): void;
   dispose(): void;
 }
 
@@ -99,8 +99,6 @@ export interface PageCommands {
 export interface PageUi {
   focusList(): void;
   focusSearch(): void;
-  /** Closes the filter popover and empties the source search. */
-  closeFilters(): void;
   turnPage(delta: number): void;
   /** Drops a page the scrubber asked for but the page did not show. */
   resetScrubber(): void;
