@@ -296,3 +296,93 @@ describe('page crossing by the arrow keys', () => {
     expect(store.selectedId).toBe('c12');
   });
 });
+
+describe('start', () => {
+  const ONBOARDED = { completed_revision: 1, current_step: null, visited_steps: [], selected_example: null };
+
+  function startWith(stored: string | null, onboarding: unknown, runtime: 'ok' | 'fail' = 'ok') {
+    const taken: string[] = [];
+    Object.assign(commands, {
+      getSettings: vi.fn(async () => ({ restore_browse_position: true, preserve_search_conditions: false, trim_whitespace: true })),
+      getPreviewCapability: vi.fn(async () => {
+        throw { code: 'PLATFORM_ERROR' };
+      }),
+      getRuntimeMode: vi.fn(async () => {
+        if (runtime === 'fail') throw { code: 'STORAGE_ERROR' };
+        return 'demo';
+      }),
+      getOnboardingState: vi.fn(async () => onboarding)
+    });
+    page = new MainPageController({
+      store,
+      assets,
+      search,
+      commands: commands as unknown as PageCommands,
+      takeStoredValue: (key) => {
+        taken.push(key);
+        return stored;
+      }
+    });
+    page.attach(ui);
+    return taken;
+  }
+
+  it.each([
+    ['a finished guide', null, ONBOARDED, 'history', 'general', 'first_run'],
+    ['an unfinished guide', null, { ...ONBOARDED, completed_revision: null }, 'onboarding', 'general', 'first_run'],
+    ['a return to the permission settings', 'settings', ONBOARDED, 'settings', 'permissions', 'first_run'],
+    ['a return to the quick start', 'quick_start', ONBOARDED, 'onboarding', 'general', 'quick_start'],
+    ['an unknown stored value', 'elsewhere', ONBOARDED, 'history', 'general', 'first_run']
+  ])('%s', async (_name, stored, onboarding, view, tab, guide) => {
+    const taken = startWith(stored, onboarding);
+    await page.start();
+    expect([page.view, page.settingsTab, page.guideMode]).toEqual([view, tab, guide]);
+    expect(taken).toEqual(['permission-restart-return']);
+    expect([page.runtimeMode, page.restoreBrowsePosition, page.trimWhitespace]).toEqual(['demo', true, true]);
+    expect(page.previewCapability.provider).toBe('unavailable');
+  });
+
+  it('opens the history when the runtime mode fails, and shows that failure after the first page', async () => {
+    startWith(null, ONBOARDED, 'fail');
+    await page.start();
+    expect([page.view, store.selectedId, page.statusMessage]).toEqual(['history', 'c1', 'A storage operation failed.']);
+  });
+});
+
+describe('paste outcomes', () => {
+  it('a paste that needs the permission shows its message and button until the next reload', async () => {
+    commands.pasteClip = vi.fn(async () => 'copied_permission_required');
+    await page.reloadPage(1);
+    await page.pasteSelected(false);
+    expect(page.permissionRecovery).toBe(true);
+    expect(page.statusMessage).not.toBe('');
+    await page.reloadPage();
+    expect([page.permissionRecovery, page.statusMessage]).toEqual([false, '']);
+  });
+
+  it('a plain-text paste of a clip without plain text does nothing', async () => {
+    store.clips[0] = clip('c1', 'image');
+    commands.pasteClip = vi.fn(async () => 'pasted');
+    await page.reloadPage(1);
+    await page.pasteSelected(true);
+    expect(commands.pasteClip).not.toHaveBeenCalled();
+  });
+});
+
+describe('un-starring in the favourites scope', () => {
+  it.each([
+    ['the selected row', 'c2', 'c3'],
+    ['the last row', 'c3', 'c2']
+  ])('%s selects its neighbour', async (_name, id, next) => {
+    store.filters = { ...store.filters, favorites_only: true };
+    await page.reloadPage(1);
+    await page.selectClip(id);
+    commands.setClipFavorite = vi.fn(async () => {
+      store.clips = store.clips.map((c) => (c.id === id ? { ...c, is_favorite: false } : c));
+      return null;
+    });
+    await page.toggleFavorite();
+    expect(store.selectedId).toBe(next);
+    expect(store.page.items.map((row) => row.id)).toEqual([next]);
+  });
+});
