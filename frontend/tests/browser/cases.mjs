@@ -1,36 +1,7 @@
 // The browser test cases, grouped by the browser's language. Each case opens a route with the mock
 // bridge's answers and checks what the page shows; waits are conditions with deadlines.
+import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
 import { mainSuites } from './main-cases.mjs';
-
-const DEADLINE_MS = 10_000;
-
-const SETTINGS = {
-  retention_days: 30,
-  history_limit: 500,
-  move_used_to_top: true,
-  restore_browse_position: false,
-  preserve_search_conditions: false,
-  trim_whitespace: false,
-  file_preview_enabled: false,
-  launch_at_login: false,
-  hotkey: 'Control+Command+C',
-  theme: 'system',
-  language: 'system',
-  tray_click_action: 'recent',
-  check_updates: true,
-  last_update_check: null,
-  skipped_update_version: null
-};
-
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-function assertEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
 
 const bootAnswers = (settings) => ({
   get_startup_failure: { ok: null },

@@ -1,26 +1,9 @@
 // Browser cases of the main history page ("/" in the "main" window): keys, deletes, panel shows,
 // copies and the preview, against the mock bridge with an in-page history back end.
+import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
 import { mixedHistory, numberedHistory } from './main-fixture.mjs';
 
-const DEADLINE_MS = 10_000;
-
-export const MAIN_SETTINGS = {
-  retention_days: 30,
-  history_limit: 500,
-  move_used_to_top: true,
-  restore_browse_position: false,
-  preserve_search_conditions: false,
-  trim_whitespace: false,
-  file_preview_enabled: true,
-  launch_at_login: false,
-  hotkey: 'Control+Command+C',
-  theme: 'dark',
-  language: 'system',
-  tray_click_action: 'recent',
-  check_updates: true,
-  last_update_check: null,
-  skipped_update_version: null
-};
+const MAIN_SETTINGS = { ...SETTINGS, file_preview_enabled: true, theme: 'dark' };
 
 const PAGE_ANSWERS = {
   get_startup_failure: { ok: null },
@@ -35,16 +18,6 @@ const PAGE_ANSWERS = {
   open_file_preview_settings: { ok: null },
   paste_clip: { ok: 'pasted' }
 };
-
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-function assertEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
 
 const wait = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: DEADLINE_MS });
 
