@@ -2,6 +2,7 @@
 // bridge's answers and checks what the page shows; waits are conditions with deadlines.
 import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
 import { mainSuites } from './main-cases.mjs';
+import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
 
 const bootAnswers = (settings) => ({
   get_startup_failure: { ok: null },
@@ -209,7 +210,8 @@ const englishCases = [
       const message = (await page.textContent('main.router-error p')).trim();
       assert(message.includes('/nowhere'), `message ${JSON.stringify(message)} names the path`);
     }
-  }
+  },
+  ...quickCasesEn
 ];
 
 const chineseCases = [
@@ -223,7 +225,8 @@ const chineseCases = [
       await screenshot('main-ready');
     }
   },
-  ...failureCases('zh-CN')
+  ...failureCases('zh-CN'),
+  ...quickCasesZh
 ];
 
 export const suites = [
