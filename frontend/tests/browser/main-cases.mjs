@@ -410,6 +410,29 @@ const englishCases = [
     }
   },
   {
+    id: 'main-history-changed',
+    name: 'main page: history_changed reloads the page in place; a row star toggles the favourite',
+    async run(context) {
+      const { page } = context;
+      await openMain(context, { history: numberedHistory(12) });
+      await clickRow(page, 'c3');
+      await page.evaluate(() => {
+        const history = window.__JORVABEL_HISTORY__;
+        history.clips = [{ ...history.clips[0], id: 'new', preview: 'Just copied' }, ...history.clips];
+        return window.__JORVABEL_BRIDGE__.deliver('history_changed', { latest_id: 'new' });
+      });
+      await wait(page, () => document.querySelector('[role="option"]')?.id === 'clip-new');
+      await settled(page);
+      const state = await listState(page);
+      assertEqual([state.selected, state.count], ['c3', '1/2'], 'after history_changed');
+
+      await page.click('#clip-c3 .star');
+      await wait(page, () => document.querySelector('#clip-c3 .star')?.getAttribute('aria-pressed') === 'true');
+      assertEqual((await calls(page, 'set_clip_favorite')).map((call) => call.args), [{ id: 'c3', favorite: true }], 'favourite');
+      assertEqual((await listState(page)).listFocused, true, 'focus after the star');
+    }
+  },
+  {
     id: 'main-preview-files',
     name: 'main page: file previews load only when picked; access-denied and domain buttons call their commands',
     async run(context) {
