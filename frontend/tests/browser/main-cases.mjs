@@ -495,18 +495,14 @@ const englishCases = [
 async function previewScreens(context, theme, language, only = null) {
   const { page, screenshot } = context;
   await openMain(context, { history: mixedHistory(language), settings: { theme } });
-  const shots = [
-    ['text-note', 'text'],
-    ['link-docs', 'link'],
-    ['color-accent', 'color'],
-    ['image-harbour', 'image'],
-    ['file-bundle', 'file']
-  ].filter(([id]) => !only || only.includes(id));
-  for (const [id, type] of shots) {
+  const ids = only ?? ['text-note', 'link-docs', 'color-accent', 'image-harbour', 'file-bundle'];
+  for (const id of ids) {
+    const type = id.slice(0, id.indexOf('-'));
     await clickRow(page, id);
     if (type === 'image') await page.waitForSelector('.image-frame img:not(.placeholder)', { timeout: DEADLINE_MS });
     if (type === 'file') await page.waitForSelector('.preview-pane img.file-image', { timeout: DEADLINE_MS });
-    await wait(page, () => document.querySelector('.meta-bar .source-icon img') !== null);
+    // The source icon (or, without one, the letter tile) once its request has been answered.
+    await wait(page, (clipId) => window.__JORVABEL_BRIDGE__.calls.some((call) => call.command === 'get_source_app_icon' && call.args.id === clipId), id);
     await settled(page);
     await screenshotWhenStill(page, screenshot, `main-${theme}-${type}`);
   }
@@ -517,7 +513,7 @@ const chineseCases = [
     id: 'main-screens-zh-dark',
     name: 'main page in Chinese, dark',
     async run(context) {
-      await previewScreens(context, 'dark', 'zh-CN', ['text-address', 'file-bundle']);
+      await previewScreens(context, 'dark', 'zh-CN', ['text-address', 'link-docs', 'file-bundle']);
     }
   },
   {
@@ -525,7 +521,7 @@ const chineseCases = [
     name: 'main page in Chinese, light, with the delete confirmation',
     async run(context) {
       const { page, screenshot } = context;
-      await previewScreens(context, 'light', 'zh-CN', ['image-harbour']);
+      await previewScreens(context, 'light', 'zh-CN', ['color-accent', 'image-harbour']);
       await page.keyboard.press('Control+Backspace');
       await page.waitForSelector('.confirm-dialog', { timeout: DEADLINE_MS });
       await screenshotWhenStill(page, screenshot, 'main-light-delete-dialog');
