@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "commands/dispatch.h"
@@ -24,6 +25,15 @@ void add_history_rows(CommandTable& table) {
         }));
       },
       Shared<AppState>{}, Arg<HistoryQuery>{"request"}));
+
+  table.add(sync_row(
+      "get_history_facets",
+      [](shell::App&, AppState& state, HistoryQuery request, std::optional<std::string> source_query) {
+        return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
+          return env.history_service.database()->history_facets(request, source_query.value_or(""));
+        }));
+      },
+      Shared<AppState>{}, Arg<HistoryQuery>{"request"}, OptArg<std::string>{"sourceQuery"}));
 
   table.add(sync_row(
       "get_clip",
