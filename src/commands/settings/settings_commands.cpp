@@ -6,6 +6,7 @@
 #include "commands/settings/hotkey_recording_state.h"
 #include "shell/config.h"
 #include "support/log.h"
+#include "tray/tray.h"
 
 namespace jorvabel::commands::settings {
 
@@ -46,8 +47,7 @@ error::Result<void> set_hotkey_recording(shell::App& app, HotkeyRecordingState& 
   if (recording) {
     done = hotkeys.unregister(stored->hotkey);
   } else {
-    // SEAM(window): the handler is tray::toggle_on_press (Part of the hotkey module).
-    done = hotkeys.register_chord(stored->hotkey, platform::HotkeyHandler{"toggle_on_press", [](const auto&) {}});
+    done = hotkeys.register_chord(stored->hotkey, tray::toggle_on_press(app));
   }
   if (!done) return std::unexpected(error::AppError::hotkey_unavailable(done.error().text()));
   return {};
