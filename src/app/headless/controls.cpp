@@ -87,34 +87,13 @@ void on_main_thread(Driver& d, const std::string& id, std::function<Json()> body
   if (!posted) d.out().err(id, commands::to_json_text(posted.error().text()));
 }
 
-platform::headless::FailSwitch* fail_switch(Driver& d, std::string_view service) {
-  auto& f = d.fakes();
-  if (service == "main" || service == "quick") {
-    auto w = f.windows->headless(service);
-    return w ? &w->failures() : nullptr;
-  }
-  if (service == "status_item") return &f.status_item->failures();
-  if (service == "login_item") return &f.login_item->failures();
-  if (service == "opener") return &f.opener->failures();
-  if (service == "activation") return &f.activation->failures();
-  return nullptr;
-}
-
 void fail(Driver& d, const std::string& id, const Object& line, bool on) {
   auto service = text_member(line, "service");
   auto operation = text_member(line, "operation");
   if (!service || !operation) return bad_line(d, id, "fail needs \"service\" and \"operation\"");
   std::string message = text_member(line, "text").value_or("injected failure");
   on_main_thread(d, id, [&d, service = *service, operation = *operation, message, on]() -> Json {
-    bool known = false;
-    if (service == "hotkeys") {
-      known = on ? d.fakes().hotkeys->fail(operation, message) : d.fakes().hotkeys->unfail(operation);
-    } else if (auto* sw = fail_switch(d, service)) {
-      known = on ? sw->fail(operation, message) : sw->unfail(operation);
-    } else {
-      return "!unknown service " + service;
-    }
-    if (!known) return "!unknown operation " + operation + " of " + service;
+    if (auto problem = switch_failure(d.fakes(), service, operation, message, on)) return "!" + *problem;
     return nullptr;
   });
 }
@@ -348,6 +327,45 @@ Json inspect(Driver& d) {
 }
 
 }  // namespace
+
+std::optional<std::string> switch_failure(Fakes& f, std::string_view service, std::string_view operation,
+                                          const std::string& text, bool on) {
+  using Op = platform::headless::FakePasteboard::Operation;
+  bool known = false;
+  if (service == "hotkeys") {
+    known = on ? f.hotkeys->fail(operation, text) : f.hotkeys->unfail(operation);
+  } else if (service == "pasteboard") {
+    static const std::map<std::string, Op, std::less<>> ops = {
+        {"context", Op::Context}, {"types", Op::Types}, {"read", Op::Read}, {"write", Op::Write}};
+    auto op = ops.find(operation);
+    if (op != ops.end()) {
+      f.pasteboard->set_failing(op->second, on);
+      known = true;
+    }
+  } else if (service == "workspace") {
+    if (operation == "activate") {
+      f.workspace->fail_activation(on);
+      known = true;
+    }
+  } else {
+    platform::headless::FailSwitch* sw = nullptr;
+    if (service == "main" || service == "quick") {
+      if (auto w = f.windows->headless(service)) sw = &w->failures();
+    } else if (service == "status_item") {
+      sw = &f.status_item->failures();
+    } else if (service == "login_item") {
+      sw = &f.login_item->failures();
+    } else if (service == "opener") {
+      sw = &f.opener->failures();
+    } else if (service == "activation") {
+      sw = &f.activation->failures();
+    }
+    if (sw == nullptr) return "unknown service " + std::string(service);
+    known = on ? sw->fail(operation, text) : sw->unfail(operation);
+  }
+  if (!known) return "unknown operation " + std::string(operation) + " of " + std::string(service);
+  return std::nullopt;
+}
 
 bool run_control(Driver& d, const std::string& id, std::string_view verb, const Object& line) {
   if (verb == "focus") {
