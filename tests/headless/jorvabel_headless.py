@@ -219,19 +219,31 @@ class Headless:
             except BrokenPipeError:
                 pass
         try:
-            return self.proc.wait(timeout)
+            return self.wait_exit(timeout)
         finally:
             if self.proc.poll() is None:
                 self.proc.kill()
-                self.proc.wait()
+                self.wait_exit()
 
     def wait_exit(self, timeout=10):
-        return self.proc.wait(timeout)
+        """Waits for the process to end; answers its status once all output is read."""
+        status = self.proc.wait(timeout)
+        self._reader.join(timeout)
+        self._err_reader.join(timeout)
+        for pipe in (self.proc.stdout, self.proc.stderr):
+            if pipe and not pipe.closed:
+                pipe.close()
+        return status
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         self.close()
+        if self.proc.stdin and not self.proc.stdin.closed:
+            try:
+                self.proc.stdin.close()
+            except BrokenPipeError:
+                pass
         if self._own_dirs:
             self.dirs.cleanup()

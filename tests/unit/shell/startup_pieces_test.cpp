@@ -82,11 +82,13 @@ TEST(LogFile, KeepOneRotationAtStartAndOnceFull) {
     EXPECT_EQ(fs::file_size(path), c.replaced_at_start ? 5u : c.existing + 5) << c.existing;
     fs::remove(path);
   }
-  // A file that reaches the maximum is begun anew before the next line.
+  // A line that would take this process's part past the maximum begins the
+  // file anew; one that just fits does not.
+  write_file(path, 9);
   auto sink = shell::LogFileSink::open(tmp.path() / "logs", "Jorvabel.log", 10);
   ASSERT_TRUE(sink);
-  (*sink)->write(record, "123456789");  // 10 bytes: at the maximum
-  EXPECT_EQ(fs::file_size(path), 10u);
+  (*sink)->write(record, "123456789");  // 10 bytes: fills this process's part
+  EXPECT_EQ(fs::file_size(path), 19u);
   (*sink)->write(record, "ab");
   EXPECT_EQ(fs::file_size(path), 3u);
 }
