@@ -18,5 +18,7 @@ void add_settings_rows(CommandTable& table);
 // get_preview_capability, quit_app, get_startup_failure, get_onboarding_state,
 // save_onboarding_state (commands/shell_rows.cpp)
 void add_shell_rows(CommandTable& table);
+// paste_clip (commands/paste_rows.cpp)
+void add_paste_rows(CommandTable& table);
 
 }  // namespace jorvabel::commands
