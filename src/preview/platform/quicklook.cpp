@@ -1,0 +1,42 @@
+#include "preview/platform/quicklook.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "preview/file_url.h"
+
+namespace jorvabel::preview::platform {
+
+error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
+                                     const std::filesystem::path& path) {
+  auto url = file_url(path);
+  if (!url) return std::unexpected(error::AppError::validation("preview path is invalid"));
+  preview_state.open.exchange(true);
+  std::shared_ptr<::jorvabel::platform::PreviewWindow> window = app.preview_window;
+  window->set_closed_handler([&preview_state] { preview_state.open.exchange(false); });
+  if (auto r = window->set_items({*url}); !r) {
+    preview_state.open.exchange(false);
+    return std::unexpected(r.error());
+  }
+  // One job does the reload and the show, in that order, so a failure to
+  // queue leaves nothing half queued.
+  if (auto r = app.main_loop->post([window] {
+        window->reload_if_changed();
+        window->show();
+      });
+      !r) {
+    preview_state.open.exchange(false);
+    return std::unexpected(r.error());
+  }
+  return true;
+}
+
+error::Result<void> close_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state) {
+  std::shared_ptr<::jorvabel::platform::PreviewWindow> window = app.preview_window;
+  if (auto r = app.main_loop->post([window] { window->hide(); }); !r) return std::unexpected(r.error());
+  preview_state.open.exchange(false);
+  return {};
+}
+
+}  // namespace jorvabel::preview::platform
