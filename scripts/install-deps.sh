@@ -10,7 +10,7 @@ apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev googletest libbenchmark-dev libstb-dev \
   libgdk-pixbuf2.0-bin librsvg2-common \
   chromium fonts-noto-cjk \
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev \
+  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev \
   xvfb xauth openbox xclip xdotool x11-utils webkit2gtk-driver imagemagick python3
 
 # The front end needs Node.js 18 or newer with npm. Debian's packages serve
