@@ -33,4 +33,7 @@ struct PreviewResource {
   bool operator==(const PreviewResource&) const = default;
 };
 
+// The IPC form, for command replies.
+inline void write_json(std::string& out, const PreviewResource& resource) { out += resource.body(); }
+
 }  // namespace jorvabel::assets

@@ -9,6 +9,7 @@
 #include "platform/directories.h"
 #include "platform/event_sink.h"
 #include "platform/main_loop.h"
+#include "platform/opener.h"
 #include "platform/preview_window.h"
 
 namespace jorvabel::platform {
@@ -17,6 +18,8 @@ struct Platform {
   std::shared_ptr<MainLoop> main_loop;
   std::shared_ptr<EventSink> events;
   std::shared_ptr<Directories> directories;
+  // Opens addresses and folders with the default application.
+  std::shared_ptr<Opener> opener;
   // The window that previews a clip or a guide example.
   std::shared_ptr<PreviewWindow> preview_window;
   // Further services (windows, screens, status item, hotkeys, login item,

@@ -21,6 +21,7 @@
 #include "error/app_error.h"
 #include "history/service/history_service.h"
 #include "platform/directories.h"
+#include "platform/opener.h"
 #include "platform/platform.h"
 #include "preview/guide_examples.h"
 #include "support/sync.h"
@@ -68,12 +69,12 @@ class ExternalPreviewService {
   // removed, never followed, when it is a symbolic link. Takes no lock.
   error::Result<void> clear_cached(const ::jorvabel::platform::Directories& dirs) const;
 
-  // The text a link clip opens: its plain text (else its preview) trimmed and
-  // parsed as an absolute http or https URL; with `origin_only` the origin
-  // (scheme, "://", host, and a port that is not the default), else the
-  // whole normalised URL. NotFound for no clip; Validation "clip is not a
-  // link record", "link is not a valid URL", "link must use http or https".
-  error::Result<std::string> link_to_open(std::string_view id, bool origin_only) const;
+  // Opens link clip `id` with the default application, without waiting:
+  // its plain text (else its preview) as link_text gives it (the origin with
+  // `origin_only`, else the whole URL). NotFound for no clip; Validation
+  // "clip is not a link record", "link is not a valid URL", "link must use
+  // http or https"; Platform with the opener's text.
+  error::Result<void> open_link(::jorvabel::platform::Opener& opener, std::string_view id, bool origin_only) const;
 
   // Opens clip `id` in the preview window; `index` picks the file of a file
   // clip. Publishes the preview file first (text and image clips). NotFound

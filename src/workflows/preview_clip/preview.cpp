@@ -4,7 +4,7 @@
 
 namespace jorvabel::workflows::preview_clip {
 
-std::string_view to_json_text(PreviewOutcome outcome) {
+std::string_view outcome_text(PreviewOutcome outcome) {
   switch (outcome) {
     case PreviewOutcome::NativeOpened:
       return "native_opened";
@@ -14,6 +14,12 @@ std::string_view to_json_text(PreviewOutcome outcome) {
       break;
   }
   return "not_previewable";
+}
+
+void write_json(std::string& out, PreviewOutcome outcome) {
+  out += '"';
+  out += outcome_text(outcome);
+  out += '"';
 }
 
 error::Result<PreviewOutcome> preview(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,

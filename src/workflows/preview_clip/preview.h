@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "error/app_error.h"
@@ -15,7 +16,9 @@ namespace jorvabel::workflows::preview_clip {
 enum class PreviewOutcome { NativeOpened, NativeClosed, NotPreviewable };
 
 // "native_opened", "native_closed" or "not_previewable".
-std::string_view to_json_text(PreviewOutcome outcome);
+std::string_view outcome_text(PreviewOutcome outcome);
+// Appends the outcome as a JSON string, for command replies.
+void write_json(std::string& out, PreviewOutcome outcome);
 
 // With the preview flag set: close the preview (Platform when that cannot be
 // queued) and answer NativeClosed. Otherwise open clip `id` (file `index` of
