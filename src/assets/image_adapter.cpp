@@ -4,64 +4,44 @@
 #include <iterator>
 #include <system_error>
 
-#include <stb_image.h>
 #include <stb_image_resize.h>
-#include <stb_image_write.h>
 
 namespace jorvabel::assets {
 
 namespace {
 
-// Larger images count as undecodable: decoding them in full could run a pool
-// thread out of memory.
-constexpr std::uint64_t kMaxPixels = 40'000'000;
+// Far above any image within the pixel cap that a camera or screen makes;
+// the read stops there instead of filling memory with a huge file.
 constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
 
 }  // namespace
 
-std::optional<Image> decode_bytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > INT32_MAX) return std::nullopt;
-  int w = 0, h = 0, channels = 0;
-  const int len = static_cast<int>(bytes.size());
-  if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &channels) || w <= 0 || h <= 0 ||
-      std::uint64_t(w) * std::uint64_t(h) > kMaxPixels) {
-    return std::nullopt;
-  }
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 4);
-  if (pixels == nullptr) return std::nullopt;
-  Image image{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-              std::vector<std::uint8_t>(pixels, pixels + std::size_t(w) * std::size_t(h) * 4)};
-  stbi_image_free(pixels);
-  return image;
+std::optional<image::Image> decode_bytes(std::span<const std::uint8_t> bytes) {
+  auto decoded = image::decode(bytes);
+  if (!decoded) return std::nullopt;
+  return std::move(*decoded);
 }
 
-std::optional<Image> decode_file(const std::filesystem::path& path, ImageFormat format) {
-  if (format == ImageFormat::Tiff) return std::nullopt;
+std::optional<image::Image> decode_file(const std::filesystem::path& path, image::Format format) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxFileBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || image::sniff(bytes) != format) return std::nullopt;
   return decode_bytes(bytes);
 }
 
-std::optional<std::vector<std::uint8_t>> fit_and_encode(const Image& image, Size size) {
-  std::vector<std::uint8_t> resized(std::size_t(size.width) * size.height * 4);
-  if (!stbir_resize_uint8(image.rgba.data(), int(image.width), int(image.height), 0, resized.data(),
+std::optional<std::vector<std::uint8_t>> fit_and_encode(const image::Image& source, Size size) {
+  image::Image fitted{size.width, size.height, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
+  if (!stbir_resize_uint8(source.rgba.data(), int(source.width), int(source.height), 0, fitted.rgba.data(),
                           int(size.width), int(size.height), 0, 4)) {
     return std::nullopt;
   }
-  std::vector<std::uint8_t> png;
-  const auto append = [](void* context, void* data, int n) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + n);
-  };
-  if (!stbi_write_png_to_func(append, &png, int(size.width), int(size.height), 4, resized.data(),
-                              int(size.width) * 4)) {
-    return std::nullopt;
-  }
-  return png;
+  auto png = image::encode_png(fitted);
+  if (!png) return std::nullopt;
+  return std::move(*png);
 }
 
 }  // namespace jorvabel::assets

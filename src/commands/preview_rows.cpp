@@ -117,6 +117,15 @@ void add_preview_rows(CommandTable& table) {
       OptArg<std::uint64_t>{"index"}));
 
   table.add(sync_row(
+      "open_clip_link",
+      [](shell::App& app, AppState& state, std::string id, std::optional<bool> origin_only) {
+        return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
+          return env.preview_service.open_link(*app.platform().opener, id, origin_only.value_or(false));
+        }));
+      },
+      Shared<AppState>{}, Arg<std::string>{"id"}, OptArg<bool>{"originOnly"}));
+
+  table.add(sync_row(
       "preview_onboarding_example",
       [](shell::App& app, AppState& state, window::PreviewState& preview_state, ::jorvabel::preview::GuideExample example,
          bool open) {

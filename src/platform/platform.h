@@ -6,11 +6,19 @@
 
 #include <memory>
 
+#include "platform/activation.h"
+#include "platform/clock.h"
 #include "platform/directories.h"
 #include "platform/event_sink.h"
+#include "platform/haptics.h"
+#include "platform/hotkeys.h"
+#include "platform/login_item.h"
 #include "platform/main_loop.h"
 #include "platform/opener.h"
+#include "platform/panel_window.h"
 #include "platform/preview_window.h"
+#include "platform/screens.h"
+#include "platform/status_item.h"
 
 namespace jorvabel::platform {
 
@@ -18,8 +26,17 @@ struct Platform {
   std::shared_ptr<MainLoop> main_loop;
   std::shared_ptr<EventSink> events;
   std::shared_ptr<Directories> directories;
-  // Opens addresses and folders with the default application.
+  // The panels and the desktop around them.
+  std::shared_ptr<PanelWindows> windows;
+  std::shared_ptr<Screens> screens;
+  std::shared_ptr<Activation> activation;
+  std::shared_ptr<StatusItem> status_item;
+  std::shared_ptr<HotkeyService> hotkeys;
+  std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
+  std::shared_ptr<Haptics> haptics;
+  // Time for specified delays (the blur debounce).
+  std::shared_ptr<Clock> clock;
   // The window that previews a clip or a guide example.
   std::shared_ptr<PreviewWindow> preview_window;
   // Further services (windows, screens, status item, hotkeys, login item,

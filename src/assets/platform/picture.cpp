@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> fitted_url(const std::optional<Image>& image, Size box) {
+std::optional<std::string> fitted_url(const std::optional<image::Image>& image, Size box) {
   if (!image) return std::nullopt;
   auto png = fit_and_encode(*image, fit_into(Size{image->width, image->height}, box));
   if (!png) return std::nullopt;
@@ -30,12 +30,12 @@ const history::model::Flavor* first_png(std::span<const history::model::Flavor> 
   return it == flavors.end() ? nullptr : &*it;
 }
 
-std::optional<ImageFormat> format_for_extension(const fs::path& path) {
+std::optional<image::Format> format_for_extension(const fs::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".png") return ImageFormat::Png;
-  if (ext == ".jpg" || ext == ".jpeg") return ImageFormat::Jpeg;
-  if (ext == ".tif" || ext == ".tiff") return ImageFormat::Tiff;
+  if (ext == ".png") return image::Format::Png;
+  if (ext == ".jpg" || ext == ".jpeg") return image::Format::Jpeg;
+  if (ext == ".tif" || ext == ".tiff") return image::Format::Tiff;
   return std::nullopt;
 }
 

@@ -4,11 +4,11 @@
 
 namespace jorvabel::platform::headless {
 
-JobQueue::JobQueue() : main_(std::this_thread::get_id()) {}
+HeadlessJobQueue::HeadlessJobQueue() : main_(std::this_thread::get_id()) {}
 
-bool JobQueue::is_main_thread() const { return std::this_thread::get_id() == main_; }
+bool HeadlessJobQueue::is_main_thread() const { return std::this_thread::get_id() == main_; }
 
-error::Result<void> JobQueue::post(std::function<void()> job) {
+error::Result<void> HeadlessJobQueue::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
     if (closed_ || quit_) return std::unexpected(error::AppError::platform("main loop is gone"));
@@ -18,7 +18,7 @@ error::Result<void> JobQueue::post(std::function<void()> job) {
   return {};
 }
 
-int JobQueue::run() {
+int HeadlessJobQueue::run() {
   while (true) {
     std::function<void()> job;
     {
@@ -32,7 +32,7 @@ int JobQueue::run() {
   }
 }
 
-void JobQueue::quit(int status) {
+void HeadlessJobQueue::quit(int status) {
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
@@ -41,7 +41,7 @@ void JobQueue::quit(int status) {
   wake_.notify_all();
 }
 
-int JobQueue::run_pending() {
+int HeadlessJobQueue::run_pending() {
   int ran = 0;
   while (true) {
     std::function<void()> job;
@@ -56,12 +56,12 @@ int JobQueue::run_pending() {
   }
 }
 
-std::size_t JobQueue::pending() const {
+std::size_t HeadlessJobQueue::pending() const {
   std::lock_guard lock(mutex_);
   return jobs_.size();
 }
 
-void JobQueue::set_closed(bool closed) {
+void HeadlessJobQueue::set_closed(bool closed) {
   std::lock_guard lock(mutex_);
   closed_ = closed;
 }

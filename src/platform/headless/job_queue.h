@@ -12,10 +12,10 @@
 
 namespace jorvabel::platform::headless {
 
-class JobQueue : public platform::MainLoop {
+class HeadlessJobQueue : public platform::MainLoop {
  public:
   // The constructing thread is the main thread.
-  JobQueue();
+  HeadlessJobQueue();
 
   bool is_main_thread() const override;
   // Queues `job`; Platform "main loop is gone" after quit() or while closed.

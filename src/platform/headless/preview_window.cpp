@@ -4,9 +4,9 @@
 
 namespace jorvabel::platform::headless {
 
-error::Result<void> PreviewWindow::set_items(std::vector<std::string> file_urls) {
+error::Result<void> HeadlessPreviewWindow::set_items(std::vector<std::string> file_urls) {
+  if (auto refused = failures_.check("set_items"); !refused) return refused;
   std::lock_guard lock(mutex_);
-  if (fail_set_items_) return std::unexpected(error::AppError::platform("preview item refused"));
   for (const auto& url : file_urls) {
     if (!url.starts_with("file:///")) return std::unexpected(error::AppError::platform("not a file URL: " + url));
   }
@@ -19,7 +19,7 @@ error::Result<void> PreviewWindow::set_items(std::vector<std::string> file_urls)
   return {};
 }
 
-void PreviewWindow::reload_if_changed() {
+void HeadlessPreviewWindow::reload_if_changed() {
   std::lock_guard lock(mutex_);
   if (!changed_) return;
   changed_ = false;
@@ -28,14 +28,14 @@ void PreviewWindow::reload_if_changed() {
   log_.push_back("reload");
 }
 
-void PreviewWindow::show() {
+void HeadlessPreviewWindow::show() {
   std::lock_guard lock(mutex_);
   ++counters_.shows;
   visible_ = true;
   log_.push_back("show");
 }
 
-void PreviewWindow::hide() {
+void HeadlessPreviewWindow::hide() {
   std::lock_guard lock(mutex_);
   ++counters_.hides;
   visible_ = false;
@@ -43,22 +43,22 @@ void PreviewWindow::hide() {
   log_.push_back("hide");
 }
 
-bool PreviewWindow::is_visible() const {
+bool HeadlessPreviewWindow::is_visible() const {
   std::lock_guard lock(mutex_);
   return visible_;
 }
 
-bool PreviewWindow::has_focus() const {
+bool HeadlessPreviewWindow::has_focus() const {
   std::lock_guard lock(mutex_);
   return visible_ && focused_;
 }
 
-void PreviewWindow::set_closed_handler(std::function<void()> handler) {
+void HeadlessPreviewWindow::set_closed_handler(std::function<void()> handler) {
   std::lock_guard lock(mutex_);
   closed_ = std::move(handler);
 }
 
-void PreviewWindow::close_by_user() {
+void HeadlessPreviewWindow::close_by_user() {
   std::function<void()> handler;
   {
     std::lock_guard lock(mutex_);
@@ -72,27 +72,22 @@ void PreviewWindow::close_by_user() {
   if (handler) handler();  // outside the lock: the handler may ask about the window
 }
 
-void PreviewWindow::set_focused(bool focused) {
+void HeadlessPreviewWindow::set_focused(bool focused) {
   std::lock_guard lock(mutex_);
   focused_ = focused;
 }
 
-void PreviewWindow::fail_set_items(bool fail) {
-  std::lock_guard lock(mutex_);
-  fail_set_items_ = fail;
-}
-
-PreviewWindow::Counters PreviewWindow::counters() const {
+HeadlessPreviewWindow::Counters HeadlessPreviewWindow::counters() const {
   std::lock_guard lock(mutex_);
   return counters_;
 }
 
-std::vector<std::string> PreviewWindow::log() const {
+std::vector<std::string> HeadlessPreviewWindow::log() const {
   std::lock_guard lock(mutex_);
   return log_;
 }
 
-std::vector<std::string> PreviewWindow::shown_items() const {
+std::vector<std::string> HeadlessPreviewWindow::shown_items() const {
   std::lock_guard lock(mutex_);
   return shown_;
 }

@@ -1,5 +1,5 @@
 // The in-process preview window: records what it is asked to do and lets a
-// test close it as a user would.
+// test close it as a user would. Failure switch: "set_items".
 #pragma once
 
 #include <functional>
@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/fail_switch.h"
 #include "platform/preview_window.h"
 
 namespace jorvabel::platform::headless {
 
-class PreviewWindow : public platform::PreviewWindow {
+class HeadlessPreviewWindow : public platform::PreviewWindow {
  public:
   struct Counters {
     int set_items = 0;
@@ -33,8 +34,8 @@ class PreviewWindow : public platform::PreviewWindow {
   void close_by_user();
   // Whether the visible window holds the keyboard focus.
   void set_focused(bool focused);
-  // Makes every later set_items fail with Platform "preview item refused".
-  void fail_set_items(bool fail);
+  // Failure switch: "set_items" (the window refuses the item).
+  FailSwitch& failures() { return failures_; }
 
   Counters counters() const;
   // One line per operation in order: "set_items <url> ...", "reload",
@@ -44,6 +45,7 @@ class PreviewWindow : public platform::PreviewWindow {
   std::vector<std::string> shown_items() const;
 
  private:
+  FailSwitch failures_{{"set_items"}};
   mutable std::mutex mutex_;
   Counters counters_;
   std::vector<std::string> log_;
@@ -52,7 +54,6 @@ class PreviewWindow : public platform::PreviewWindow {
   bool changed_ = false;
   bool visible_ = false;
   bool focused_ = false;
-  bool fail_set_items_ = false;
   std::function<void()> closed_;
 };
 

@@ -15,7 +15,7 @@ namespace jorvabel::assets_testing {
 
 // A PNG of `width` × `height` in one colour.
 inline std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t height) {
-  assets::Image image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0x80)};
+  image::Image image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0x80)};
   auto png = assets::fit_and_encode(image, {width, height});
   EXPECT_TRUE(png.has_value());
   return png.value_or(std::vector<std::uint8_t>{});

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "assets/builtin_icons.h"
-#include "preview/file_url.h"
 #include "preview/platform/quicklook.h"
 #include "unit/preview/preview_fixture.h"
 #include "workflows/preview_clip/preview.h"
@@ -34,7 +33,7 @@ TEST_F(PreviewClip, TwoPressesOnATextClipOpenThenCloseWithTheWholeText) {
   EXPECT_FALSE(preview_state.open.load());
   EXPECT_FALSE(preview_window->is_visible());
   EXPECT_EQ(preview_window->log(),
-            (std::vector<std::string>{"set_items " + *preview::file_url(file), "reload", "show", "hide"}));
+            (std::vector<std::string>{"set_items file://" + file.string(), "reload", "show", "hide"}));
 }
 
 TEST_F(PreviewClip, AnImageClipIsShownFromItsExactStoredBytes) {
@@ -49,7 +48,8 @@ TEST_F(PreviewClip, AFileClipIsShownFromItsOwnPathWithNothingCached) {
   write_file(doc, "doc");
   const std::string id = add_files({doc.string()});
   ASSERT_EQ(press(id), PreviewOutcome::NativeOpened);
-  EXPECT_EQ(preview_window->shown_items(), std::vector<std::string>{*preview::file_url(doc)});
+  // "%" is encoded too, so the URL names this file and not "a b.txt".
+  EXPECT_EQ(preview_window->shown_items(), std::vector<std::string>{"file://" + dir().string() + "/a%2520b.txt"});
   EXPECT_FALSE(fs::exists(cache_dir()));
 }
 
@@ -106,13 +106,13 @@ TEST_F(PreviewClip, OpenNeverHidesAndCloseNeverShows) {
 
 TEST_F(PreviewClip, FailuresToReachTheWindowClearTheFlagOnOpenAndKeepItOnClose) {
   const std::string id = add_text("hi");
-  preview_window->fail_set_items(true);
+  preview_window->failures().fail("set_items", "preview item refused");
   auto refused = press(id);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().code(), "PLATFORM_ERROR");
   EXPECT_FALSE(preview_state.open.load());
 
-  preview_window->fail_set_items(false);
+  preview_window->failures().unfail("set_items");
   jobs->set_closed(true);
   auto no_loop = press(id);
   ASSERT_FALSE(no_loop.has_value());

@@ -1,9 +1,7 @@
-// Publishing, deleting and clearing preview files, and the file URL the
-// preview window is given.
+// Publishing, deleting and clearing preview files.
 #include <gtest/gtest.h>
 
 #include "preview/cache_paths.h"
-#include "preview/file_url.h"
 #include "unit/preview/preview_fixture.h"
 
 namespace jorvabel::preview_testing {
@@ -68,21 +66,6 @@ TEST_F(PreviewFiles, AnUnresolvableCacheDirectoryIsAPlatformError) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().code(), "PLATFORM_ERROR");
   EXPECT_EQ(r.error().text(), "no cache directory");
-}
-
-TEST(FileUrl, EncodesEveryByteThatWouldNotDecodeToThePathItself) {
-  const struct {
-    const char* path;
-    std::optional<std::string> url;
-  } cases[] = {
-      {"/tmp/a%20b.txt", "file:///tmp/a%2520b.txt"},
-      {"/tmp/with space/#?.txt", "file:///tmp/with%20space/%23%3F.txt"},
-      {"/home/u/caf\xc3\xa9.png", "file:///home/u/caf%C3%A9.png"},
-      {"/a/b-c_d.e~f(1)+x@y:z", "file:///a/b-c_d.e~f(1)+x@y:z"},
-      {"relative/path.txt", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(preview::file_url(c.path), c.url) << c.path;
-  EXPECT_EQ(preview::file_url(std::string("/a\0b", 4)), std::nullopt);
 }
 
 }  // namespace

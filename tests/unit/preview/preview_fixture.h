@@ -73,8 +73,8 @@ class PreviewTest : public tests::common::TempDirTest {
     ASSERT_TRUE(db.has_value());
     database = *db;
     directories = std::make_shared<TestDirectories>(dir());
-    preview_window = std::make_shared<platform::headless::PreviewWindow>();
-    jobs = std::make_shared<platform::headless::JobQueue>();
+    preview_window = std::make_shared<platform::headless::HeadlessPreviewWindow>();
+    jobs = std::make_shared<platform::headless::HeadlessJobQueue>();
     app.directories = directories;
     app.preview_window = preview_window;
     app.main_loop = jobs;
@@ -124,8 +124,8 @@ class PreviewTest : public tests::common::TempDirTest {
 
   std::shared_ptr<storage::database::Database> database;
   std::shared_ptr<TestDirectories> directories;
-  std::shared_ptr<platform::headless::PreviewWindow> preview_window;
-  std::shared_ptr<platform::headless::JobQueue> jobs;
+  std::shared_ptr<platform::headless::HeadlessPreviewWindow> preview_window;
+  std::shared_ptr<platform::headless::HeadlessJobQueue> jobs;
   platform::Platform app;
   window::PreviewState preview_state;
   std::optional<history::service::HistoryService> history;
