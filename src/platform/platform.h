@@ -16,6 +16,7 @@
 #include "platform/main_loop.h"
 #include "platform/opener.h"
 #include "platform/panel_window.h"
+#include "platform/pasteboard.h"
 #include "platform/preview_window.h"
 #include "platform/screens.h"
 #include "platform/status_item.h"
@@ -35,6 +36,8 @@ struct Platform {
   std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<Haptics> haptics;
+  // The system clipboard (capture, copy and paste).
+  std::shared_ptr<Pasteboard> pasteboard;
   // Time for specified delays (the blur debounce).
   std::shared_ptr<Clock> clock;
   // The window that previews a clip or a guide example.

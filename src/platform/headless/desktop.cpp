@@ -13,6 +13,7 @@ HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
       login_item(std::make_shared<HeadlessLoginItem>()),
       opener(std::make_shared<HeadlessOpener>()),
       haptics(std::make_shared<HeadlessHaptics>()),
+      pasteboard(std::make_shared<FakePasteboard>()),
       preview_window(std::make_shared<HeadlessPreviewWindow>()),
       clock(std::move(clock_)) {}
 
@@ -25,6 +26,7 @@ void HeadlessDesktop::install(Platform& platform) const {
   platform.login_item = login_item;
   platform.opener = opener;
   platform.haptics = haptics;
+  platform.pasteboard = pasteboard;
   platform.preview_window = preview_window;
   platform.clock = clock;
 }

@@ -9,6 +9,7 @@
 //   hotkey (chord, state)     hotkeys->send(chord, state)
 //   tray (event)              status_item->send(event)
 //   screens (...)             screens->set_screens(...), screens->set_pointer(...)
+//   clipboard (types, data)   pasteboard->set_contents(...)
 //   fail / unfail             <fake>->failures().fail(op, text) (hotkeys->fail)
 //   inspect                   windows->snapshots(), hotkeys->held(),
 //                             login_item->enabled(), activation->policy(),
@@ -25,6 +26,7 @@
 #include "platform/headless/login_item.h"
 #include "platform/headless/opener.h"
 #include "platform/headless/panel_windows.h"
+#include "platform/headless/pasteboard.h"
 #include "platform/headless/preview_window.h"
 #include "platform/headless/screens.h"
 #include "platform/headless/status_item.h"
@@ -47,6 +49,7 @@ struct HeadlessDesktop {
   std::shared_ptr<HeadlessLoginItem> login_item;
   std::shared_ptr<HeadlessOpener> opener;
   std::shared_ptr<HeadlessHaptics> haptics;
+  std::shared_ptr<FakePasteboard> pasteboard;
   std::shared_ptr<HeadlessPreviewWindow> preview_window;
   std::shared_ptr<Clock> clock;
 };
