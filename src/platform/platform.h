@@ -20,6 +20,7 @@
 #include "platform/preview_window.h"
 #include "platform/screens.h"
 #include "platform/status_item.h"
+#include "platform/workspace.h"
 
 namespace jorvabel::platform {
 
@@ -36,6 +37,7 @@ struct Platform {
   std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<Haptics> haptics;
+  std::shared_ptr<Workspace> workspace;
   // The system clipboard (capture, copy and paste).
   std::shared_ptr<Pasteboard> pasteboard;
   // Time for specified delays (the blur debounce).
