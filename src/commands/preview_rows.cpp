@@ -10,7 +10,7 @@
 #include "preview/guide_examples.h"
 #include "shell/runtime.h"
 #include "state/app_state.h"
-#include "window/preview_state.h"
+#include "window/panel_states.h"
 #include "workflows/clip_actions/delete_and_clear.h"
 
 namespace jorvabel::commands {

@@ -25,7 +25,7 @@
 #include "platform/platform.h"
 #include "preview/guide_examples.h"
 #include "support/sync.h"
-#include "window/preview_state.h"
+#include "window/panel_states.h"
 
 namespace jorvabel::preview {
 

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "preview/guide_examples.h"
 #include "state/app_state.h"
-#include "window/preview_state.h"
+#include "window/panel_states.h"
 #include "workflows/preview_clip/preview.h"
 
 namespace jorvabel::commands::preview {

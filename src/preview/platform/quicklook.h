@@ -7,7 +7,7 @@
 
 #include "error/app_error.h"
 #include "platform/platform.h"
-#include "window/preview_state.h"
+#include "window/panel_states.h"
 
 namespace jorvabel::preview::platform {
 

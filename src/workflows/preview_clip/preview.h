@@ -9,7 +9,7 @@
 #include "error/app_error.h"
 #include "platform/platform.h"
 #include "preview/external_preview_service.h"
-#include "window/preview_state.h"
+#include "window/panel_states.h"
 
 namespace jorvabel::workflows::preview_clip {
 

@@ -21,7 +21,7 @@
 #include "preview/external_preview_service.h"
 #include "storage/database/database.h"
 #include "support/rfc3339.h"
-#include "window/preview_state.h"
+#include "window/panel_states.h"
 
 namespace jorvabel::preview_testing {
 
