@@ -234,6 +234,11 @@ const englishCases = [
       const { page, screenshot } = context;
       await openMain(context, { history: mixedHistory(), hold: ['delete_clip'] });
       await clickRow(page, 'link-docs');
+      await page.keyboard.press('Control+k');
+      await page.waitForSelector('.action-menu', { timeout: DEADLINE_MS });
+      await screenshotWhenStill(page, screenshot, 'main-actions-menu');
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('.action-menu', { state: 'detached', timeout: DEADLINE_MS });
       await page.keyboard.press('Control+Backspace');
       await page.waitForSelector('.confirm-dialog', { timeout: DEADLINE_MS });
       await wait(page, () => document.activeElement?.textContent.trim() === 'Delete');
@@ -308,6 +313,7 @@ const englishCases = [
       await page.click('.filter-popover .type-grid button:nth-child(2)');
       await page.waitForSelector('.filter-trigger.active', { timeout: DEADLINE_MS });
       await settled(page);
+      await screenshotWhenStill(page, context.screenshot, 'main-filters');
       const mark = await page.evaluate(() => window.__JORVABEL_BRIDGE__.calls.length);
       await page.evaluate(() =>
         window.__JORVABEL_BRIDGE__.deliver('main_panel_shown', { selectedId: 'c25', settings: false, permissionGuide: false })
