@@ -56,9 +56,9 @@ struct ArgReader<history::model::HistoryQuery> {
 };
 
 template <>
-struct ArgReader<settings::model::Settings> {
-  static std::expected<settings::model::Settings, support::json::Error> read(const support::json::Value& v) {
-    return settings::model::from_json_value(support::json::to_nlohmann(v));
+struct ArgReader<::jorvabel::settings::model::Settings> {
+  static std::expected<::jorvabel::settings::model::Settings, support::json::Error> read(const support::json::Value& v) {
+    return ::jorvabel::settings::model::from_json_value(support::json::to_nlohmann(v));
   }
 };
 

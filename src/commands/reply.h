@@ -41,7 +41,7 @@ std::string to_json_text(T n) {
 std::string to_json_text(std::string_view text);
 inline std::string to_json_text(const std::string& text) { return to_json_text(std::string_view(text)); }
 inline std::string to_json_text(const char* text) { return to_json_text(std::string_view(text)); }
-inline std::string to_json_text(const settings::model::Settings& s) { return settings::model::to_json_text(s); }
+inline std::string to_json_text(const ::jorvabel::settings::model::Settings& s) { return ::jorvabel::settings::model::to_json_text(s); }
 template <class T>
 std::string to_json_text(const std::optional<T>& value) {
   return value ? to_json_text(*value) : "null";

@@ -19,6 +19,7 @@
 #include "platform/pasteboard.h"
 #include "platform/screens.h"
 #include "platform/status_item.h"
+#include "platform/workspace.h"
 
 namespace jorvabel::platform {
 
@@ -35,6 +36,7 @@ struct Platform {
   std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<Haptics> haptics;
+  std::shared_ptr<Workspace> workspace;
   // The system clipboard (capture, copy and paste).
   std::shared_ptr<Pasteboard> pasteboard;
   // Time for specified delays (the blur debounce).

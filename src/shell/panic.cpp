@@ -45,4 +45,16 @@ bool run_guarded(const std::function<void()>& body, std::source_location boundar
   }
 }
 
+namespace {
+std::terminate_handler previous_hook = nullptr;
+}  // namespace
+
+void install_panic_hook() {
+  previous_hook = std::set_terminate([] {
+    if (auto error = std::current_exception()) log_panic(error);
+    if (previous_hook) previous_hook();
+    std::abort();
+  });
+}
+
 }  // namespace jorvabel::shell

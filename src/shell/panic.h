@@ -37,4 +37,9 @@ std::string log_panic(const std::exception_ptr& error,
 bool run_guarded(const std::function<void()>& body,
                  std::source_location boundary = std::source_location::current());
 
+// The process-wide hook for a panic no boundary caught (std::terminate with
+// an exception in flight): logs the panic line, then calls the handler
+// installed before it. Installed once by start-up.
+void install_panic_hook();
+
 }  // namespace jorvabel::shell

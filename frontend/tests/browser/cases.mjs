@@ -1,5 +1,6 @@
 // The browser test cases, grouped by the browser's language. Each case opens a route with the mock
 // bridge's answers and checks what the page shows; waits are conditions with deadlines.
+import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
 
 const DEADLINE_MS = 10_000;
 
@@ -236,7 +237,8 @@ const englishCases = [
       const message = (await page.textContent('main.router-error p')).trim();
       assert(message.includes('/nowhere'), `message ${JSON.stringify(message)} names the path`);
     }
-  }
+  },
+  ...quickCasesEn
 ];
 
 const chineseCases = [
@@ -250,7 +252,8 @@ const chineseCases = [
       await screenshot('main-ready');
     }
   },
-  ...failureCases('zh-CN')
+  ...failureCases('zh-CN'),
+  ...quickCasesZh
 ];
 
 export const suites = [

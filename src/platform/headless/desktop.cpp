@@ -1,5 +1,8 @@
 #include "platform/headless/desktop.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <utility>
 
 namespace jorvabel::platform::headless {
@@ -13,6 +16,7 @@ HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
       login_item(std::make_shared<HeadlessLoginItem>()),
       opener(std::make_shared<HeadlessOpener>()),
       haptics(std::make_shared<HeadlessHaptics>()),
+      workspace(std::make_shared<Workspace>(static_cast<std::int32_t>(::getpid()))),
       pasteboard(std::make_shared<FakePasteboard>()),
       clock(std::move(clock_)) {}
 
@@ -25,6 +29,7 @@ void HeadlessDesktop::install(Platform& platform) const {
   platform.login_item = login_item;
   platform.opener = opener;
   platform.haptics = haptics;
+  platform.workspace = workspace;
   platform.pasteboard = pasteboard;
   platform.clock = clock;
 }

@@ -8,6 +8,7 @@
 //   deactivate                activation->deactivate()
 //   hotkey (chord, state)     hotkeys->send(chord, state)
 //   tray (event)              status_item->send(event)
+//   frontmost (pid)           workspace->set_frontmost(FrontWindow{pid, window})
 //   screens (...)             screens->set_screens(...), screens->set_pointer(...)
 //   clipboard (types, data)   pasteboard->set_contents(...)
 //   fail / unfail             <fake>->failures().fail(op, text) (hotkeys->fail)
@@ -28,6 +29,7 @@
 #include "platform/headless/pasteboard.h"
 #include "platform/headless/screens.h"
 #include "platform/headless/status_item.h"
+#include "platform/headless/workspace.h"
 #include "platform/platform.h"
 
 namespace jorvabel::platform::headless {
@@ -47,6 +49,7 @@ struct HeadlessDesktop {
   std::shared_ptr<HeadlessLoginItem> login_item;
   std::shared_ptr<HeadlessOpener> opener;
   std::shared_ptr<HeadlessHaptics> haptics;
+  std::shared_ptr<Workspace> workspace;
   std::shared_ptr<FakePasteboard> pasteboard;
   std::shared_ptr<Clock> clock;
 };
