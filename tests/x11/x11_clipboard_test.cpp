@@ -20,6 +20,7 @@
 #include "state/app_state.h"
 #include "support/json.h"
 #include "history/model/content_hash.h"
+#include "workflows/capture/capture.h"
 #include "workflows/clip_actions/copy_clip.h"
 
 namespace jorvabel::x11_testing {
@@ -57,11 +58,9 @@ class X11ClipboardTest : public ::testing::Test {
     };
     auto callback = std::make_shared<const clipboard::system::CaptureCallback>(
         [this](history::model::NewClip clip) -> error::Result<void> {
-          auto id = state_->history_runtime.with_current(
-              [&](const state::HistoryEnvironment& env) { return env.history_service.capture(clip); });
-          if (!id) return std::unexpected(id.error());
-          record_event(support::json::write(nlohmann::json{{"latest_id", *id}}));
-          return {};
+          return workflows::capture::capture(
+              directories_, [this](std::string_view, std::string payload) { record_event(std::move(payload)); },
+              state_->history_runtime, state_->settings_service, clip);
         });
     watcher_ = std::jthread([options, callback](std::stop_token stop) {
       clipboard::system::run_watcher(options, callback, stop);
