@@ -439,6 +439,13 @@ bool run_control(Driver& d, const std::string& id, std::string_view verb, const 
     activation(d, id, line);
   } else if (verb == "permission") {
     permission(d, id, line);
+  } else if (verb == "process_exit") {
+    // The process `pid` ends (a paste target that quit).
+    const auto* pid = member(line, "pid");
+    auto n = pid ? pid->as_unsigned(INT32_MAX) : std::nullopt;
+    if (!n) return bad_line(d, id, "process_exit needs \"pid\""), true;
+    d.fakes().workspace->kill(static_cast<std::int32_t>(*n));
+    d.out().ok(id, "null");
   } else if (verb == "keys_posted") {
     d.out().ok(id, Json(d.fakes().keys->posted()).dump());
   } else if (verb == "pasteboard") {
