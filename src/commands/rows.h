@@ -7,8 +7,8 @@ namespace jorvabel::commands {
 
 class CommandTable;
 
-// query_history, get_history_facets, get_clip, get_clip_page, delete_clip,
-// set_clip_favorite, clear_history, copy_clip, set_quick_selection, hide_panel,
+// query_history, get_history_facets, get_clip, get_clip_page,
+// set_clip_favorite, copy_clip, set_quick_selection, hide_panel,
 // show_full_panel (commands/history_rows.cpp)
 void add_history_rows(CommandTable& table);
 // get_settings, update_settings, record_update_check, skip_update_version,
