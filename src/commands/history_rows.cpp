@@ -39,14 +39,6 @@ void add_history_rows(CommandTable& table) {
       },
       Shared<AppState>{}, Arg<HistoryQuery>{"request"}, OptArg<std::string>{"sourceQuery"}));
 
-  table.add(sync_row(
-      "set_clip_favorite",
-      [](shell::App&, AppState& state, std::string id, bool favorite) {
-        return reply(state.history_runtime.with_current(
-            [&](const HistoryEnvironment& env) { return env.history_service.set_favorite(id, favorite); }));
-      },
-      Shared<AppState>{}, Arg<std::string>{"id"}, Arg<bool>{"favorite"}));
-
   // Writes the clip to the clipboard and marks it used; answers whether it
   // moved to the top.
   table.add(sync_row(
@@ -61,9 +53,6 @@ void add_history_rows(CommandTable& table) {
         }));
       },
       Shared<AppState>{}, Arg<std::string>{"id"}, OptArg<bool>{"plainText"}));
-
-  // delete_clip and clear_history join with workflows::clip_actions' delete
-  // and clear bodies.
 
   table.add(sync_row(
       "set_quick_selection",
