@@ -12,6 +12,7 @@
 #include "platform/event_sink.h"
 #include "platform/haptics.h"
 #include "platform/hotkeys.h"
+#include "platform/key_injector.h"
 #include "platform/login_item.h"
 #include "platform/main_loop.h"
 #include "platform/opener.h"
@@ -36,7 +37,10 @@ struct Platform {
   std::shared_ptr<LoginItem> login_item;
   std::shared_ptr<Opener> opener;
   std::shared_ptr<Haptics> haptics;
+  // The other applications: who is in front, bringing a paste target back,
+  // and posting the paste chord to it.
   std::shared_ptr<Workspace> workspace;
+  std::shared_ptr<KeyInjector> keys;
   // The system clipboard (capture, copy and paste).
   std::shared_ptr<Pasteboard> pasteboard;
   // Time for specified delays (the blur debounce).

@@ -1,9 +1,12 @@
 // Installs the mock bridge in a test page before any page script runs. The runner sets
 // window.__JORVABEL_MOCK_OPTIONS__ first; the test drives the mock through window.__JORVABEL_BRIDGE__.
 // A case that needs computed answers registers window.__JORVABEL_MOCK_SETUP__ in an earlier init
-// script; it runs once the mock is installed, with the helpers below.
+// script; it runs once the mock is installed, with the helpers below. With a "history" fixture in
+// the options, an in-page history back end answers the history commands first; the test reaches
+// its state through window.__JORVABEL_HISTORY__.
 import { installMockBridge, type MockBridge, type MockBridgeOptions } from '../../src/lib/bridge/mock';
 import { pagedHistory, sampleClip, sampleClips } from '../../src/lib/bridge/mock-history';
+import { installHistoryBackend, type HistoryFixture } from './history-backend';
 
 /** A small picture as a PNG data URL, different for each seed: stands in for a clip thumbnail. */
 function paintThumbnail(seed: string, width = 128, height = 72): string {
@@ -39,11 +42,14 @@ const helpers = { pagedHistory, sampleClip, sampleClips, paintThumbnail };
 
 type Setup = (bridge: MockBridge, tools: typeof helpers) => void;
 const scope = globalThis as {
-  __JORVABEL_MOCK_OPTIONS__?: MockBridgeOptions;
+  __JORVABEL_MOCK_OPTIONS__?: MockBridgeOptions & { history?: HistoryFixture };
+  __JORVABEL_HISTORY__?: HistoryFixture;
   __JORVABEL_MOCK_SETUP__?: Setup;
   __JORVABEL_MOCK_HELPERS__?: typeof helpers;
 };
 
 scope.__JORVABEL_MOCK_HELPERS__ = helpers;
-const bridge = installMockBridge(scope.__JORVABEL_MOCK_OPTIONS__ ?? {});
+const options = scope.__JORVABEL_MOCK_OPTIONS__ ?? {};
+const bridge = installMockBridge(options);
+if (options.history) scope.__JORVABEL_HISTORY__ = installHistoryBackend(bridge, options.history, options.answers ?? {});
 if (typeof scope.__JORVABEL_MOCK_SETUP__ === 'function') scope.__JORVABEL_MOCK_SETUP__(bridge, helpers);

@@ -17,6 +17,7 @@
 #include "history/model/clip.h"
 #include "history/model/query.h"
 #include "storage/database/lock_file.h"
+#include "storage/database/search_support.h"
 #include "storage/sqlite/connection.h"
 #include "support/sync.h"
 
@@ -115,14 +116,20 @@ class Database {
       std::optional<support::rfc3339::Timestamp> cutoff, std::optional<std::uint32_t> keep);
   // --- end of history queries --------------------------------------------
 
+  // What opening found of the added indexes and the full-text invariant
+  // (search_support.h); where they cannot be relied on, every query and
+  // write runs the statements that need neither.
+  const SearchSupport& search_support() const { return search_; }
+
  private:
-  Database(std::optional<LockFile> lock_file, sqlite::Connection conn);
+  Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search);
 
   // Declared before `conn_` so it is destroyed after it: the connection is
   // closed first, then the lock released, so no other process can open the
   // file while this one still has it open.
   std::optional<LockFile> lock_file_;
   support::sync::Mutex<sqlite::Connection> conn_;
+  SearchSupport search_;
 };
 
 }  // namespace jorvabel::storage::database

@@ -19,9 +19,6 @@ constexpr std::string_view kLongTermCondition = "c.id IN (SELECT clip_id FROM cl
 constexpr std::string_view kContentTypeCondition = "c.content_type = ?";
 constexpr std::string_view kSinceCondition = "c.last_used_at >= ?";
 
-// Below this many scalar values the trigram index cannot answer a term, so it
-// falls back to LIKE.
-constexpr std::size_t kMinFtsTermChars = 3;
 
 // Decodes one UTF-8 sequence at the start of `text` (never empty). A byte
 // that does not start a valid sequence is taken alone as a non-space unit,
@@ -46,8 +43,8 @@ std::pair<char32_t, std::size_t> decode(std::string_view text) {
   return {c, len};
 }
 
-// The search terms of `text`: the pieces between runs of White_Space.
-std::vector<std::string_view> search_terms(std::string_view text) {
+// The pieces of `text` between runs of White_Space.
+std::vector<std::string_view> white_space_pieces(std::string_view text) {
   std::vector<std::string_view> terms;
   std::optional<std::size_t> start;
   std::size_t pos = 0;
@@ -65,8 +62,8 @@ std::vector<std::string_view> search_terms(std::string_view text) {
   return terms;
 }
 
-// The term as one FTS5 phrase: quotes doubled, the whole in quotes, so FTS5
-// query syntax in the term is taken literally.
+}  // namespace
+
 std::string fts_phrase(std::string_view term) {
   std::string phrase = "\"";
   for (const char ch : term) {
@@ -77,7 +74,18 @@ std::string fts_phrase(std::string_view term) {
   return phrase;
 }
 
-}  // namespace
+std::vector<std::string_view> search_terms(std::string_view text) {
+  std::vector<std::string_view> terms;
+  for (std::string_view piece : white_space_pieces(text)) {
+    while (!piece.empty()) {
+      const std::size_t nul = piece.find('\0');
+      if (nul != 0) terms.push_back(piece.substr(0, nul));
+      if (nul == std::string_view::npos) break;
+      piece.remove_prefix(nul + 1);
+    }
+  }
+  return terms;
+}
 
 std::string like_pattern(std::string_view term) {
   std::string out;
