@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config git ca-certificates \
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev \
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev \
   libstb-dev libtiff-dev libidn2-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   chromium fonts-noto-cjk \

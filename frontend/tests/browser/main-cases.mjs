@@ -234,6 +234,11 @@ const englishCases = [
       const { page, screenshot } = context;
       await openMain(context, { history: mixedHistory(), hold: ['delete_clip'] });
       await clickRow(page, 'link-docs');
+      await page.keyboard.press('Control+k');
+      await page.waitForSelector('.action-menu', { timeout: DEADLINE_MS });
+      await screenshotWhenStill(page, screenshot, 'main-actions-menu');
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('.action-menu', { state: 'detached', timeout: DEADLINE_MS });
       await page.keyboard.press('Control+Backspace');
       await page.waitForSelector('.confirm-dialog', { timeout: DEADLINE_MS });
       await wait(page, () => document.activeElement?.textContent.trim() === 'Delete');
@@ -308,6 +313,7 @@ const englishCases = [
       await page.click('.filter-popover .type-grid button:nth-child(2)');
       await page.waitForSelector('.filter-trigger.active', { timeout: DEADLINE_MS });
       await settled(page);
+      await screenshotWhenStill(page, context.screenshot, 'main-filters');
       const mark = await page.evaluate(() => window.__JORVABEL_BRIDGE__.calls.length);
       await page.evaluate(() =>
         window.__JORVABEL_BRIDGE__.deliver('main_panel_shown', { selectedId: 'c25', settings: false, permissionGuide: false })
@@ -410,6 +416,29 @@ const englishCases = [
     }
   },
   {
+    id: 'main-history-changed',
+    name: 'main page: history_changed reloads the page in place; a row star toggles the favourite',
+    async run(context) {
+      const { page } = context;
+      await openMain(context, { history: numberedHistory(12) });
+      await clickRow(page, 'c3');
+      await page.evaluate(() => {
+        const history = window.__JORVABEL_HISTORY__;
+        history.clips = [{ ...history.clips[0], id: 'new', preview: 'Just copied' }, ...history.clips];
+        return window.__JORVABEL_BRIDGE__.deliver('history_changed', { latest_id: 'new' });
+      });
+      await wait(page, () => document.querySelector('[role="option"]')?.id === 'clip-new');
+      await settled(page);
+      const state = await listState(page);
+      assertEqual([state.selected, state.count], ['c3', '1/2'], 'after history_changed');
+
+      await page.click('#clip-c3 .star');
+      await wait(page, () => document.querySelector('#clip-c3 .star')?.getAttribute('aria-pressed') === 'true');
+      assertEqual((await calls(page, 'set_clip_favorite')).map((call) => call.args), [{ id: 'c3', favorite: true }], 'favourite');
+      assertEqual((await listState(page)).listFocused, true, 'focus after the star');
+    }
+  },
+  {
     id: 'main-preview-files',
     name: 'main page: file previews load only when picked; access-denied and domain buttons call their commands',
     async run(context) {
@@ -472,18 +501,14 @@ const englishCases = [
 async function previewScreens(context, theme, language, only = null) {
   const { page, screenshot } = context;
   await openMain(context, { history: mixedHistory(language), settings: { theme } });
-  const shots = [
-    ['text-note', 'text'],
-    ['link-docs', 'link'],
-    ['color-accent', 'color'],
-    ['image-harbour', 'image'],
-    ['file-bundle', 'file']
-  ].filter(([id]) => !only || only.includes(id));
-  for (const [id, type] of shots) {
+  const ids = only ?? ['text-note', 'link-docs', 'color-accent', 'image-harbour', 'file-bundle'];
+  for (const id of ids) {
+    const type = id.slice(0, id.indexOf('-'));
     await clickRow(page, id);
     if (type === 'image') await page.waitForSelector('.image-frame img:not(.placeholder)', { timeout: DEADLINE_MS });
     if (type === 'file') await page.waitForSelector('.preview-pane img.file-image', { timeout: DEADLINE_MS });
-    await wait(page, () => document.querySelector('.meta-bar .source-icon img') !== null);
+    // The source icon (or, without one, the letter tile) once its request has been answered.
+    await wait(page, (clipId) => window.__JORVABEL_BRIDGE__.calls.some((call) => call.command === 'get_source_app_icon' && call.args.id === clipId), id);
     await settled(page);
     await screenshotWhenStill(page, screenshot, `main-${theme}-${type}`);
   }
@@ -494,7 +519,7 @@ const chineseCases = [
     id: 'main-screens-zh-dark',
     name: 'main page in Chinese, dark',
     async run(context) {
-      await previewScreens(context, 'dark', 'zh-CN', ['text-address', 'file-bundle']);
+      await previewScreens(context, 'dark', 'zh-CN', ['text-address', 'link-docs', 'file-bundle']);
     }
   },
   {
@@ -502,7 +527,7 @@ const chineseCases = [
     name: 'main page in Chinese, light, with the delete confirmation',
     async run(context) {
       const { page, screenshot } = context;
-      await previewScreens(context, 'light', 'zh-CN', ['image-harbour']);
+      await previewScreens(context, 'light', 'zh-CN', ['color-accent', 'image-harbour']);
       await page.keyboard.press('Control+Backspace');
       await page.waitForSelector('.confirm-dialog', { timeout: DEADLINE_MS });
       await screenshotWhenStill(page, screenshot, 'main-light-delete-dialog');

@@ -1,35 +1,9 @@
 // Browser cases of the quick panel ("/quick" in the window "quick"): the page runs against the mock
 // bridge, whose "query_history" pages a fixed list of clips. Waits are conditions with deadlines.
 
-const DEADLINE_MS = 10_000;
+import { assert, assertEqual, DEADLINE_MS, SETTINGS as STORED_SETTINGS } from './common.mjs';
 
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-function assertEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
-
-const SETTINGS = {
-  retention_days: 30,
-  history_limit: 500,
-  move_used_to_top: true,
-  restore_browse_position: false,
-  preserve_search_conditions: false,
-  trim_whitespace: false,
-  file_preview_enabled: false,
-  launch_at_login: false,
-  hotkey: 'Control+Command+C',
-  theme: 'dark',
-  language: 'en',
-  tray_click_action: 'recent',
-  check_updates: true,
-  last_update_check: null,
-  skipped_update_version: null
-};
+const SETTINGS = { ...STORED_SETTINGS, theme: 'dark', language: 'en' };
 
 const clip = (id, content_type, preview, metadata = {}) => ({
   id,
