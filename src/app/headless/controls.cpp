@@ -399,7 +399,7 @@ bool run_control(Driver& d, const std::string& id, std::string_view verb, const 
   } else if (verb == "pasteboard_written") {
     on_main_thread(d, id, [&d] { return pasteboard_written(d); });
   } else {
-    return false;
+    return run_preview_control(d, id, verb, line);
   }
   return true;
 }
