@@ -28,7 +28,8 @@ struct Reply {
   static Reply text_error(std::string_view text);
 };
 
-// JSON text of a result. Records with an ADL-visible
+// JSON text of a result (the settings record brings its own, found by ADL).
+// Records with an ADL-visible
 // `write_json(std::string&, const T&)` (the history records) need no
 // overload here; other types add one beside their own JSON form.
 inline std::string to_json_text(std::nullptr_t) { return "null"; }
@@ -41,7 +42,6 @@ std::string to_json_text(T n) {
 std::string to_json_text(std::string_view text);
 inline std::string to_json_text(const std::string& text) { return to_json_text(std::string_view(text)); }
 inline std::string to_json_text(const char* text) { return to_json_text(std::string_view(text)); }
-inline std::string to_json_text(const ::jorvabel::settings::model::Settings& s) { return ::jorvabel::settings::model::to_json_text(s); }
 template <class T>
 std::string to_json_text(const std::optional<T>& value) {
   return value ? to_json_text(*value) : "null";
