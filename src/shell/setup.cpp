@@ -23,6 +23,7 @@
 #include "window/lifecycle/panel_lifecycle_state.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
+#include "workflows/capture/capture.h"
 
 namespace jorvabel::shell {
 
@@ -149,7 +150,7 @@ error::Result<void> setup(App& app) {
   if (auto installed = tray::install(app); !installed) return installed;
 
   support::log::info(kTarget, "starting clipboard watcher");
-  // SEAM(capture): workflows::capture::start(app, *state); an error is answered (fatal).
+  if (auto watcher = workflows::capture::start(app, *state); !watcher) return watcher;
 
   if (auto hotkey = register_hotkey(app, *state, storage->settings); !hotkey) return hotkey;
 

@@ -12,12 +12,13 @@
 
 #include "config/frontend_assets.h"
 #include "desktop/control.h"
-#include "desktop/missing_services.h"
 #include "desktop/page_calls.h"
 #include "desktop/restart.h"
 #include "platform/glib/main_loop.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/page_events.h"
+#include "platform/linux/preview_window.h"
+#include "platform/linux/x11_clipboard.h"
 #include "platform/linux/x11_display.h"
 #include "platform/xdg_directories.h"
 #include "shell/config.h"
@@ -98,9 +99,8 @@ int main(int argc, char** argv) {
   platform.events = std::make_shared<TeeEvents>(
       std::make_shared<platform::linux_desktop::PageEvents>(desktop->windows), controlled ? &out : nullptr);
   desktop->install(platform);
-  // SEAM(capture): the X11 clipboard; SEAM(actions): the GTK preview window.
-  platform.pasteboard = std::make_shared<desktop_app::NoPasteboard>();
-  platform.preview_window = std::make_shared<desktop_app::NoPreviewWindow>();
+  platform.pasteboard = std::make_shared<platform::linux_desktop::X11Pasteboard>();
+  platform.preview_window = std::make_shared<platform::linux_desktop::GtkPreviewWindow>();
 
   std::unique_ptr<desktop_app::ControlDriver> driver;
   shell::RunHooks hooks;

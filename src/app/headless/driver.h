@@ -62,4 +62,9 @@ std::optional<std::string> switch_failure(Fakes& fakes, std::string_view service
 // later; false for a verb it does not know.
 bool run_control(Driver& driver, const std::string& id, std::string_view verb, const support::json::Object& line);
 
+// The preview window's verbs and the store's parameter limit
+// (preview_controls.cpp); false for a verb it does not know.
+bool run_preview_control(Driver& driver, const std::string& id, std::string_view verb,
+                         const support::json::Object& line);
+
 }  // namespace jorvabel::headless_driver
