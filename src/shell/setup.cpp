@@ -18,6 +18,7 @@
 #include "state/app_state.h"
 #include "storage/database/database.h"
 #include "storage/database/settings_table.h"
+#include "clipboard/source/tracker.h"
 #include "support/log.h"
 #include "tray/tray.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
@@ -150,7 +151,11 @@ error::Result<void> setup(App& app) {
   if (auto installed = tray::install(app); !installed) return installed;
 
   support::log::info(kTarget, "starting clipboard watcher");
-  if (auto watcher = workflows::capture::start(app, *state); !watcher) return watcher;
+  // The source tracker samples the application in front from now on; the
+  // watcher asks it where each item came from.
+  auto tracker = std::make_shared<clipboard::source::SourceTracker>(app.platform().workspace, app.platform().clock);
+  if (auto started = tracker->start(); !started) return started;
+  if (auto watcher = workflows::capture::start(app, *state, tracker); !watcher) return watcher;
 
   if (auto hotkey = register_hotkey(app, *state, storage->settings); !hotkey) return hotkey;
 
