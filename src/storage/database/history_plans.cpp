@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -300,13 +301,47 @@ Result<std::vector<Source>> matching_sources(sqlite::Connection& conn, const std
   return sources;
 }
 
+// Clips per type, with no condition. The whole table is counted from its
+// b-tree pages alone, and so are the index entries of every type but text,
+// which is then the difference: text is the commonest type by far, and its
+// entries are the ones left unread.
+Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& conn) {
+  auto all = count_of(conn, "SELECT COUNT(*) FROM clips", {});
+  if (!all) return std::unexpected(all.error());
+  auto stmt = conn.prepare(
+      "SELECT content_type, COUNT(*) FROM clips WHERE content_type < 'text' GROUP BY content_type UNION ALL "
+      "SELECT content_type, COUNT(*) FROM clips WHERE content_type > 'text' GROUP BY content_type");
+  if (!stmt) return std::unexpected(stmt.error());
+  std::map<std::string, std::uint64_t> counts;
+  std::uint64_t others = 0;
+  while (true) {
+    auto step = stmt->step();
+    if (!step) return std::unexpected(step.error());
+    if (*step == sqlite::Step::Done) break;
+    auto type = stmt->column_text(0);
+    if (!type) return std::unexpected(type.error());
+    auto n = stmt->column_uint64(1);
+    if (!n) return std::unexpected(n.error());
+    counts[std::move(*type)] = *n;
+    others += *n;
+  }
+  if (*all > others) counts["text"] = *all - others;
+  return counts;
+}
+
 }  // namespace
 
 Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuery& query,
                                      std::string_view source_query) {
   HistoryFacets facets;
-  {
-    const QueryConditions c = conditions(make_filter(query, false, true), MatchJoin::Lookup);
+  const Filter types = make_filter(query, false, true);
+  if (!types.has_terms() && types.only_terms()) {
+    auto counted = count_types(conn);
+    if (!counted) return std::unexpected(counted.error());
+    facets.type_counts = std::move(*counted);
+    for (const auto& [type, n] : facets.type_counts) facets.type_total += n;
+  } else {
+    const QueryConditions c = conditions(types, MatchJoin::Lookup);
     auto stmt = conn.prepare(
         fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(c.conditions)));
     if (!stmt) return std::unexpected(stmt.error());
