@@ -72,6 +72,18 @@ class Outcomes(unittest.TestCase):
             self.assertEqual(h.ctl("keys_posted").value, [])
             self.assertEqual(written_text(h)[0]["text"], "stolen focus")
 
+    def test_front_change_during_the_pause_posts_no_key(self):
+        with Headless() as h:
+            clip = copy_text(h, "pause", 1)
+            show_over(h, TARGET)
+            # Reads of the frontmost window: the log line, the activation job,
+            # three stable polls; the one after the 60 ms pause sees OTHER.
+            h.ctl("front_change", after=5, pid=OTHER)
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_focus_failed")
+            self.assertEqual(h.ctl("keys_posted").value, [])
+            h.wait_log(f"automatic paste target changed before injection: target_pid={TARGET}, "
+                       f"frontmost_pid=Some({OTHER})")
+
     def test_without_permission_the_clip_is_copied_and_the_panel_stays(self):
         with Headless() as h:
             clip = copy_text(h, "no permission", 1)
