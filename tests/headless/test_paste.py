@@ -128,18 +128,19 @@ class Claim(unittest.TestCase):
             clip = copy_text(h, "busy", 1)
             show_over(h, TARGET)
             h.ctl("frontmost", pid=h.proc.pid)
-            h.ctl("activation", after=20)  # the first paste waits about 200 ms for its target
+            h.ctl("activation", never=True)  # the first paste waits its full 500 ms for the target
             first = h.send_call("paste_clip", {"id": clip})
             second = h.send_call("paste_clip", {"id": clip})
-            self.assertEqual(h.answer(second).value, "already_in_progress")
-            self.assertEqual(h.answer(first).value, "pasted")
+            # Either call may claim the controller first; the other finds it busy.
+            self.assertEqual(sorted([h.answer(first).value, h.answer(second).value]),
+                             ["already_in_progress", "copied_focus_failed"])
 
             unknown = h.call("paste_clip", {"id": "no-such-clip"})
             self.assertFalse(unknown.ok)
             self.assertEqual(unknown.value, {"code": "CLIPBOARD_ERROR"})
             show_over(h, TARGET)
             self.assertEqual(h.call("paste_clip", {"id": clip, "plainText": True}).value, "pasted")
-            self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v", "ctrl+v"])
+            self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v"])
 
 
 if __name__ == "__main__":
