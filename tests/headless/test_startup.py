@@ -134,10 +134,10 @@ class FatalStartup(unittest.TestCase):
     def test_a_fatal_setup_error_logs_it_and_exits_with_status_one(self):
         cases = [("status_item/install/no status area", "no status area"),
                  ("quick/make_panel/cannot become a panel", "cannot become a panel")]
-        for spec, text in cases:
-            with self.subTest(spec=spec):
+        for failure, text in cases:
+            with self.subTest(failure=failure):
                 dirs = Dirs()
-                os.environ["JORVABEL_HEADLESS_FAIL"] = spec
+                os.environ["JORVABEL_HEADLESS_FAIL"] = failure
                 try:
                     h = Headless(dirs, wait_ready=False)
                     self.assertEqual(h.wait_exit(), 1)
