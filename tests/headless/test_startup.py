@@ -106,9 +106,9 @@ class StartupFailure(unittest.TestCase):
                                      {"kind": "in_use", "app_version": "0.13.0", "database_version": None,
                                       "required_version": None})
                     reply = h.call("query_history", {})
-                    self.assertFalse(reply.ok)
-                    self.assertIn("`state`", reply.value)
-                    self.assertIn("query_history", reply.value)
+                    self.assertEqual((reply.ok, reply.value),
+                                     (False, "state not managed for field `state` on command `query_history`: "
+                                             "the state has not been registered"))
                     self.assertEqual(h.call("get_preview_capability").value,
                                      {"provider": "macos_quicklook", "reason": None, "version": None})
                     # Panels in failure mode: show does nothing, hide is refused.

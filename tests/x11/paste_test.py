@@ -105,16 +105,34 @@ def copy_with_xclip(desktop, h, text):
                 raise
 
 
+def write_entry(data_dir, file_name, name):
+    """A desktop entry for the test application in `data_dir`/applications;
+    answers its path."""
+    apps = os.path.join(data_dir, "applications")
+    os.makedirs(apps, exist_ok=True)
+    path = os.path.join(apps, file_name)
+    with open(path, "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec={os.environ['JORVABEL_PASTE_TARGET']} %f\n")
+    return path
+
+
+def start_headless(desktop, dirs):
+    """jorvabel-headless --x11 --autostart on `desktop`'s display."""
+    env_backup = dict(os.environ)
+    os.environ.clear()  # the desktop's environment has no Wayland variables
+    os.environ.update(desktop.env)
+    try:
+        return Headless(dirs=dirs, args=["--x11", "--autostart"])
+    finally:
+        os.environ.clear()
+        os.environ.update(env_backup)
+
+
 class PasteIntoApplication(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         self.dirs = Dirs()
-        apps = os.path.join(self.dirs.data_home, "applications")
-        os.makedirs(apps)
-        self.entry = os.path.join(apps, "org.example.PasteTarget.desktop")
-        with open(self.entry, "w") as f:
-            f.write(f"[Desktop Entry]\nType=Application\nName=Paste Target\n"
-                    f"Exec={os.environ['JORVABEL_PASTE_TARGET']} %f\n")
+        self.entry = write_entry(self.dirs.data_home, "org.example.PasteTarget.desktop", "Paste Target")
         self.env = self.desktop.env
 
     def tearDown(self):
@@ -122,13 +140,7 @@ class PasteIntoApplication(unittest.TestCase):
         self.dirs.cleanup()
 
     def start(self):
-        env_backup = dict(os.environ)
-        os.environ.update(self.env)
-        try:
-            return Headless(dirs=self.dirs, args=["--x11", "--autostart"])
-        finally:
-            os.environ.clear()
-            os.environ.update(env_backup)
+        return start_headless(self.desktop, self.dirs)
 
     def test_pasted_into_the_focused_application(self):
         app = App(self.desktop, "paste-target-one", self.env)
@@ -202,23 +214,12 @@ class CopiedFromApplication(unittest.TestCase):
         desktop = Desktop()
         dirs = Dirs()
         share = os.path.join(dirs.root, "share")
-        os.makedirs(os.path.join(share, "applications"))
-        entry = os.path.join(share, "applications", "org.example.CopySource.desktop")
-        with open(entry, "w") as f:
-            f.write(f"[Desktop Entry]\nType=Application\nName=Copy Source\n"
-                    f"Exec={os.environ['JORVABEL_PASTE_TARGET']} %f\n")
+        entry = write_entry(share, "org.example.CopySource.desktop", "Copy Source")
         dirs.extra_env["XDG_DATA_DIRS"] = share
         app = App(desktop, "copy-source", desktop.env)
         try:
             app.focus()
-            env_backup = dict(os.environ)
-            os.environ.update(desktop.env)
-            try:
-                h = Headless(dirs=dirs, args=["--x11", "--autostart"])
-            finally:
-                os.environ.clear()
-                os.environ.update(env_backup)
-            with h:
+            with start_headless(desktop, dirs) as h:
                 # Typed into the application's field and copied there with
                 # Ctrl+A, Ctrl+C: the application owns the clipboard.
                 desktop.run("xdotool", "type", "--delay", "5", "typed and copied")
@@ -241,14 +242,7 @@ class NoXTest(unittest.TestCase):
         app = App(desktop, "paste-target-two", desktop.env)
         try:
             app.focus()
-            env_backup = dict(os.environ)
-            os.environ.update(desktop.env)
-            try:
-                h = Headless(dirs=dirs, args=["--x11", "--autostart"])
-            finally:
-                os.environ.clear()
-                os.environ.update(env_backup)
-            with h:
+            with start_headless(desktop, dirs) as h:
                 clip = copy_with_xclip(desktop, h, "copied only")
                 h.ctl("hotkey", chord="Control+Command+C", state="pressed")
                 self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_permission_required")
