@@ -444,6 +444,17 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(watcher.expect("registered").split()[2], service)
         wait_for(lambda: program.inspect()["status_item"]["form"] == "status_notifier", "the item taken over again")
 
+    def test_a_refusing_watcher_leaves_the_tray_icon(self):
+        bus = SessionBus()
+        self.addCleanup(bus.stop)
+        watcher = LineProcess([SNI_WATCHER, "--refuse"], dict(self.desktop.env, DBUS_SESSION_BUS_ADDRESS=bus.address))
+        self.addCleanup(watcher.stop)
+        watcher.expect("ready")
+        program = self.start(args=("--control-stdin", "--autostart"),
+                             extra_env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        watcher.expect("refused")
+        wait_for(lambda: program.inspect()["status_item"]["form"] == "status_icon", "the tray icon after the refusal")
+
     def test_tray_icon_clicks_toggle_the_panels_without_a_watcher(self):
         tray = LineProcess([TRAY_HOST], self.desktop.env)
         self.addCleanup(tray.stop)

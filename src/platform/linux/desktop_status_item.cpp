@@ -67,13 +67,12 @@ error::Result<void> DesktopStatusItem::install(StatusItemSpec spec) {
     return shown;
   }
   icon_.set_visible(!watcher);
-  installed_ = true;
   return {};
 }
 
 std::string DesktopStatusItem::form() const {
-  if (!installed_) return "none";
-  return notifier_ && notifier_->shown() ? "status_notifier" : "status_icon";
+  if (notifier_ && notifier_->shown()) return "status_notifier";
+  return icon_.visible() ? "status_icon" : "none";
 }
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -31,7 +31,9 @@ class DesktopStatusItem final : public StatusItem {
   // text); without a session bus the status icon alone serves.
   error::Result<void> install(StatusItemSpec spec) override;
 
-  // "status_notifier", "status_icon", or "none" before install.
+  // What shows the item now: "status_notifier" once a watcher accepted it,
+  // "status_icon" while the tray icon is shown, else "none" (before install,
+  // or while a watcher has not answered yet).
   std::string form() const;
   // The item's bus name, empty without a session bus.
   std::string bus_name() const { return notifier_ ? notifier_->bus_name() : std::string(); }
@@ -40,7 +42,6 @@ class DesktopStatusItem final : public StatusItem {
  private:
   GtkStatusItem icon_;
   std::unique_ptr<StatusNotifierItem> notifier_;
-  bool installed_ = false;
 };
 
 }  // namespace jorvabel::platform::linux_desktop
