@@ -50,7 +50,8 @@ error::Result<void> DesktopStatusItem::install(StatusItemSpec spec) {
   notifier_.reset();
   GDBusConnection* bus = session_bus();
   if (bus) {
-    auto notifier = StatusNotifierItem::create(bus, spec, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); });
+    auto notifier = StatusNotifierItem::create(
+        bus, spec, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); }, dismissed_);
     if (notifier) {
       notifier_ = std::move(*notifier);
     } else {
