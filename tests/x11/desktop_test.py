@@ -528,7 +528,7 @@ class DesktopTest(unittest.TestCase):
         # No session bus at all: the status icon alone serves.
         program = self.start(args=("--control-stdin", "--autostart"))
         tray.expect("docked")
-        status = wait_for(lambda: program.inspect()["status_item"].get("icon_rect") and program.inspect()["status_item"],
+        status = wait_for(lambda: (lambda item: item.get("icon_rect") and item)(program.inspect()["status_item"]),
                           "the icon embedded in the tray")
         self.assertEqual(status["form"], "status_icon")
         rect = status["icon_rect"]

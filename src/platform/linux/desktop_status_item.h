@@ -30,7 +30,7 @@ class DesktopStatusItem final : public StatusItem {
 
   // Main thread. Fails only when the icon does not decode (the loader's
   // text); without a session bus the status icon alone serves.
-  error::Result<void> install(StatusItemSpec spec) override;
+  error::Result<void> install(StatusItemDefinition definition) override;
 
   // Before install. A host draws a StatusNotifierItem in its own window, so
   // the press of a click on it is an outside press that has dismissed the

@@ -30,7 +30,8 @@ class StatusNotifierItem {
   // watcher that owns kWatcherName, now or later. `on_shown(true)` follows a
   // watcher's acceptance, `on_shown(false)` its refusal or disappearance.
   // Platform with GDBus's text when the object cannot be exported.
-  static error::Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus, const StatusItemSpec& spec,
+  static error::Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus,
+                                                                   const StatusItemDefinition& definition,
                                                                    GdkPixbuf* icon, ShownHandler on_shown,
                                                                    ClickFilter drop_click);
   ~StatusNotifierItem();
@@ -42,8 +43,8 @@ class StatusNotifierItem {
   bool shown() const { return shown_; }
 
  private:
-  StatusNotifierItem(GDBusConnection* bus, const StatusItemSpec& spec, GdkPixbuf* icon, ShownHandler on_shown,
-                     ClickFilter drop_click);
+  StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon,
+                     ShownHandler on_shown, ClickFilter drop_click);
   void register_with_watcher();
   void set_shown(bool shown);
   void click(PointerButton button, int x, int y);
