@@ -1,6 +1,8 @@
 #include "storage/database/history_plans.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -60,6 +62,9 @@ struct Filter {
   std::optional<std::string> content_type;
   std::optional<std::string> source_id;
   std::optional<std::string> since;
+  // The match is one term of three characters: a single trigram, the kind
+  // of term most clips hold.
+  bool one_trigram = false;
 
   bool has_terms() const { return match || !short_patterns.empty(); }
   bool only_terms() const { return !favorites && !content_type && !source_id && !since; }
@@ -75,8 +80,10 @@ Filter make_filter(const HistoryQuery& query, bool include_content_type, bool in
       // FTS5's AND: a row holding every phrase. With one row per clip that
       // is a clip matching every term, as one IN per term answers.
       *f.match += " AND " + fts_phrase(term);
+      f.one_trigram = false;
     } else {
       f.match = fts_phrase(term);
+      f.one_trigram = support::unicode::scalar_count(term) == kMinFtsTermChars;
     }
   }
   if (include_content_type && query.content_type) f.content_type = std::string(history::model::to_text(*query.content_type));
@@ -168,6 +175,36 @@ MatchJoin choose_join(std::uint64_t matches, std::uint64_t clips, std::uint64_t 
   return walk <= probe ? MatchJoin::Walk : MatchJoin::Probe;
 }
 
+// The number of matches from which walking the order index and asking the
+// full-text index about each entry beats keeping the matches aside (see
+// choose_join): past it the matches are counted, not read.
+std::uint64_t probe_threshold(std::uint64_t clips, std::uint64_t wanted) {
+  const double all = static_cast<double>(std::max<std::uint64_t>(clips, 1));
+  return static_cast<std::uint64_t>(
+      std::sqrt(static_cast<double>(wanted) * all * (kProbePerEntry - kWalkPerEntry) / kKeepPerMatch));
+}
+
+// The rowids of the clips `match` selects, ascending, or none when there are
+// more than `cap` (then they are better counted than read).
+Result<std::optional<std::vector<std::int64_t>>> match_rowids(sqlite::Connection& conn, const std::string& match,
+                                                              std::uint64_t cap) {
+  auto stmt = conn.prepare("SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?");
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = stmt->bind_text(1, std::string_view(match)); !bound) return std::unexpected(bound.error());
+  std::vector<std::int64_t> rowids;
+  while (true) {
+    auto step = stmt->step();
+    if (!step) return std::unexpected(step.error());
+    if (*step == sqlite::Step::Done) break;
+    if (rowids.size() >= cap) return std::optional<std::vector<std::int64_t>>{};
+    auto rowid = stmt->column_int64(0);
+    if (!rowid) return std::unexpected(rowid.error());
+    rowids.push_back(*rowid);
+  }
+  std::sort(rowids.begin(), rowids.end());
+  return std::optional<std::vector<std::int64_t>>(std::move(rowids));
+}
+
 Result<std::uint64_t> clip_count_estimate(sqlite::Connection& conn) {
   // The largest rowid: one index step, and never below the number of clips.
   return count_of(conn, "SELECT COALESCE(MAX(rowid), 0) FROM clips", {});
@@ -185,15 +222,79 @@ Result<std::vector<history::model::ClipSummary>> read_summaries(sqlite::Statemen
   }
 }
 
+// The page of the order index's entries (all clips, newest first) whose rowid
+// is in `matched` (ascending): the walk of MatchJoin::Walk over matches read
+// once, then each listed clip fetched by its rowid.
+Result<std::vector<history::model::ClipSummary>> walk_matches(sqlite::Connection& conn,
+                                                              const std::vector<std::int64_t>& matched,
+                                                              std::int64_t offset, std::uint32_t page_size) {
+  auto walk = conn.prepare("SELECT c.rowid FROM clips c INDEXED BY idx_clips_order ORDER BY c.sort_at DESC, c.id DESC");
+  if (!walk) return std::unexpected(walk.error());
+  std::vector<std::int64_t> listed;
+  std::int64_t skipped = 0;
+  std::size_t met = 0;
+  while (listed.size() < page_size && met < matched.size()) {
+    auto step = walk->step();
+    if (!step) return std::unexpected(step.error());
+    if (*step == sqlite::Step::Done) break;
+    auto rowid = walk->column_int64(0);
+    if (!rowid) return std::unexpected(rowid.error());
+    if (!std::binary_search(matched.begin(), matched.end(), *rowid)) continue;
+    ++met;
+    if (skipped < offset) {
+      ++skipped;
+    } else {
+      listed.push_back(*rowid);
+    }
+  }
+  auto fetch = conn.prepare(fmt::format("SELECT {} FROM clips c WHERE c.rowid = ?", kPageColumns));
+  if (!fetch) return std::unexpected(fetch.error());
+  std::vector<history::model::ClipSummary> items;
+  for (const std::int64_t rowid : listed) {
+    if (auto r = fetch->reset(); !r) return std::unexpected(r.error());
+    if (auto bound = fetch->bind_int64(1, rowid); !bound) return std::unexpected(bound.error());
+    auto one = read_summaries(*fetch);
+    if (!one) return std::unexpected(one.error());
+    std::move(one->begin(), one->end(), std::back_inserter(items));
+  }
+  return items;
+}
+
+HistoryPage make_page(std::vector<history::model::ClipSummary> items, const HistoryQuery& query, std::uint64_t total) {
+  HistoryPage page;
+  page.items = std::move(items);
+  page.page = query.page;
+  page.page_size = query.page_size;
+  page.total = total;
+  const std::uint64_t pages = (total + query.page_size - 1) / query.page_size;
+  page.total_pages = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));
+  return page;
+}
+
 }  // namespace
 
 Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query,
                                   std::optional<MatchJoin> forced) {
   const Filter f = make_filter(query, true, true);
-  auto total = count_clips(conn, f);
+  const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
+  const std::uint64_t wanted = static_cast<std::uint64_t>(offset) + query.page_size;
+  std::optional<std::uint64_t> clips;
+  // With the terms' one MATCH as the only condition, the matches are read
+  // once, when they are few enough to be kept: their number is the total,
+  // and a walk of the order index checks them without a second MATCH. A
+  // single trigram is counted at once: most clips hold the commonest ones.
+  std::optional<std::vector<std::int64_t>> matched;
+  if (f.match && f.only_terms() && f.short_patterns.empty() && !f.one_trigram) {
+    auto estimate = clip_count_estimate(conn);
+    if (!estimate) return std::unexpected(estimate.error());
+    clips = *estimate;
+    auto read = match_rowids(conn, *f.match, probe_threshold(*clips, wanted));
+    if (!read) return std::unexpected(read.error());
+    matched = std::move(*read);
+  }
+  auto total = matched ? Result<std::uint64_t>(matched->size()) : count_clips(conn, f);
   if (!total) return std::unexpected(total.error());
 
-  const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
   const std::string_view order = query.favorites_only ? "c.favorited_at" : "c.sort_at";
   const std::string_view order_index = query.favorites_only ? "idx_clips_starred_order" : "idx_clips_order";
   std::string from = "clips c";
@@ -207,9 +308,17 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
       if (!counted) return std::unexpected(counted.error());
       matches = *counted;
     }
-    auto clips = clip_count_estimate(conn);
-    if (!clips) return std::unexpected(clips.error());
-    join = forced.value_or(choose_join(matches, *clips, static_cast<std::uint64_t>(offset) + query.page_size));
+    if (!clips) {
+      auto estimate = clip_count_estimate(conn);
+      if (!estimate) return std::unexpected(estimate.error());
+      clips = *estimate;
+    }
+    join = forced.value_or(choose_join(matches, *clips, wanted));
+    if (join == MatchJoin::Walk && matched) {
+      auto items = walk_matches(conn, *matched, offset, query.page_size);
+      if (!items) return std::unexpected(items.error());
+      return make_page(std::move(*items), query, *total);
+    }
     from = join == MatchJoin::Lookup ? "clips c NOT INDEXED" : fmt::format("clips c INDEXED BY {}", order_index);
   } else if (f.has_terms()) {
     // Short terms only: each row the order walk meets is checked by one
@@ -225,15 +334,7 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
   if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
   auto items = read_summaries(*stmt);
   if (!items) return std::unexpected(items.error());
-
-  HistoryPage page;
-  page.items = std::move(*items);
-  page.page = query.page;
-  page.page_size = query.page_size;
-  page.total = *total;
-  const std::uint64_t pages = (*total + query.page_size - 1) / query.page_size;
-  page.total_pages = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, std::numeric_limits<std::uint32_t>::max()));
-  return page;
+  return make_page(std::move(*items), query, *total);
 }
 
 namespace {

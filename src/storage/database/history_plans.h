@@ -7,7 +7,9 @@
 //  - a count with no condition but the terms comes from the full-text table
 //    alone (one row per clip);
 //  - a page either fetches and sorts the matches or walks the order index,
-//    whichever the count of matches says is cheaper;
+//    whichever the count of matches says is cheaper; with no other condition
+//    the matches, when few enough to keep, are read once, for the total and
+//    for the walk;
 //  - short terms are LIKE over the full-text table's stored rows, looked up
 //    by rowid while the order index is walked;
 //  - facets read the source and type indexes, one seek per source.
