@@ -26,12 +26,7 @@ error::Result<std::optional<std::string>> find_by_hash(sqlite::Connection& conn,
   auto stmt = conn.prepare("SELECT id FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto r = stmt->bind_text(1, std::string_view(hash)); !r) return std::unexpected(r.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step == sqlite::Step::Done) return std::optional<std::string>{};
-  auto id = stmt->column_text(0);
-  if (!id) return std::unexpected(id.error());
-  return std::optional<std::string>(std::move(*id));
+  return sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) { return row.column_text(0); });
 }
 
 error::Result<std::string> capture_in(sqlite::Connection& conn, const history::model::NewClip& clip) {
@@ -119,15 +114,15 @@ error::Result<std::uint64_t> delete_in(sqlite::Connection& conn, std::string_vie
 }  // namespace
 
 error::Result<std::string> Database::capture_clip(const history::model::NewClip& clip) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   return capture_in(**conn, clip);
 }
 
 error::Result<bool> Database::touch_clip(std::string_view id, bool move_to_top) {
   // Taken before the lock: the time of the use, not of getting the lock.
-  const std::string now = support::rfc3339::format_stored(support::rfc3339::now());
-  auto conn = connection();
+  const std::string now = support::rfc3339::format_stored(clock_());
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   if (auto r = execute(**conn,
                        "UPDATE clips SET last_used_at = ?1, sort_at = CASE WHEN ?3 THEN ?1 ELSE sort_at END "
@@ -139,8 +134,8 @@ error::Result<bool> Database::touch_clip(std::string_view id, bool move_to_top) 
 }
 
 error::Result<void> Database::set_favorite(std::string_view id, bool favorite) {
-  const std::string now = support::rfc3339::format_stored(support::rfc3339::now());
-  auto conn = connection();
+  const std::string now = support::rfc3339::format_stored(clock_());
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   if (auto r = execute(**conn,
                        "UPDATE clips SET favorited_at = CASE WHEN ?2 THEN COALESCE(favorited_at, ?3) ELSE NULL END "
@@ -153,7 +148,7 @@ error::Result<void> Database::set_favorite(std::string_view id, bool favorite) {
 }
 
 error::Result<void> Database::delete_clip(std::string_view id) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());
@@ -168,7 +163,7 @@ error::Result<void> Database::delete_clip(std::string_view id) {
 
 error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::string> ids) {
   if (ids.empty()) return 0;
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   sqlite::Connection& c = **conn;
   // One IN list may hold at most SQLite's host-parameter limit; longer lists
@@ -190,7 +185,7 @@ error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::stri
 }
 
 error::Result<std::uint64_t> Database::clear() {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());
