@@ -43,7 +43,7 @@ using support::rfc3339::Timestamp;
 
 // Bump whenever the generator or the loader changes what they store, so an
 // old generated file is not reused by mistake.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
 constexpr std::uint64_t kDefaultSeed = 20250601;
 
 // The generated year ends here; retention's cutoff and the captures measured

@@ -69,7 +69,7 @@ constexpr std::string_view kProse[] = {
     "desert", "valley", "bridge", "street", "avenue", "road", "building", "floor", "room", "apartment",
     "neighbor", "village", "capital", "region", "province", "border", "north", "south", "east", "west",
     "central", "national", "international", "global", "european", "american", "asian", "african",
-    "quickly", "slowly", "carefully", "exactly", "probably", "certainly", "actually", "finally",
+    "kumquat", "quickly", "slowly", "carefully", "exactly", "probably", "certainly", "actually", "finally",
     "recently", "usually", "especially", "immediately", "together", "otherwise", "perhaps", "anyway",
     "definitely", "honestly", "absolutely", "apparently", "basically", "eventually", "initially",
     "beautiful", "wonderful", "terrible", "amazing", "simple", "complex", "difficult", "easy", "clear",
@@ -96,6 +96,7 @@ constexpr std::string_view kProse[] = {
     "quarantine", "vaccine", "symptom", "diagnosis", "prescription", "pharmacy", "clinic", "surgeon",
     "café", "naïve", "Zürich", "über", "zeppelin", "quixotic", "labyrinth", "kaleidoscope", "serendipity", "ephemeral", "ubiquitous",
     "juxtapose", "paradigm", "quintessential", "idiosyncratic", "obfuscate", "perfunctory", "zenith",
+    "xylophonist",
 };
 
 // Program text: keywords, common identifiers and library names.

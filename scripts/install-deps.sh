@@ -6,10 +6,11 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config git ca-certificates \
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev \
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev \
+  libstb-dev libtiff-dev libidn2-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   chromium fonts-noto-cjk \
-  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev \
+  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev \
   xvfb xauth openbox xclip xdotool x11-utils webkit2gtk-driver imagemagick python3
 
 # The front end needs Node.js 18 or newer with npm. Debian's packages serve

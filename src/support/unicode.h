@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +25,15 @@ std::vector<std::string_view> split_white_space(std::string_view utf8);
 
 // The first `n` scalar values of the text (the whole text when shorter).
 std::string_view take_scalars(std::string_view utf8, std::size_t n);
+
+// Appends the UTF-8 form of `c` (which must be a Unicode scalar value).
+void append_utf8(std::string& out, char32_t c);
+
+// The text with each invalid UTF-8 sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+// The words of the text (split on runs of White_Space) joined by single
+// spaces, without leading or trailing space.
+std::string collapse_white_space(std::string_view utf8);
 
 }  // namespace jorvabel::support::unicode

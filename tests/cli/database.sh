@@ -24,7 +24,7 @@ check "journal_mode" "wal" "$(q "$DB" 'PRAGMA journal_mode')"
 check "min_compatible_version" "10" "$(q "$DB" "SELECT value FROM db_meta WHERE key = 'min_compatible_version'")"
 check "tables" "clip_flavors clips clips_fts db_meta settings" \
   "$(q "$DB" "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN ('clips', 'clip_flavors', 'clips_fts', 'settings', 'db_meta') ORDER BY name)")"
-check "indexes" "idx_clips_hash_created idx_clips_order" \
+check "indexes" "idx_clips_hash_created idx_clips_order idx_clips_source idx_clips_starred_order idx_clips_type idx_clips_unstarred_order idx_clips_unstarred_used" \
   "$(q "$DB" "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name)")"
 check "lock file beside the database" "yes" "$([[ -f "$WORK/x/a/b/jorvabel.db.lock" ]] && echo yes || echo no)"
 check "no backup directory for a new file" "no" "$([[ -e "$WORK/x/a/b/jorvabel.backups" ]] && echo yes || echo no)"

@@ -1,35 +1,8 @@
 // The browser test cases, grouped by the browser's language. Each case opens a route with the mock
 // bridge's answers and checks what the page shows; waits are conditions with deadlines.
-
-const DEADLINE_MS = 10_000;
-
-const SETTINGS = {
-  retention_days: 30,
-  history_limit: 500,
-  move_used_to_top: true,
-  restore_browse_position: false,
-  preserve_search_conditions: false,
-  trim_whitespace: false,
-  file_preview_enabled: false,
-  launch_at_login: false,
-  hotkey: 'Control+Command+C',
-  theme: 'system',
-  language: 'system',
-  tray_click_action: 'recent',
-  check_updates: true,
-  last_update_check: null,
-  skipped_update_version: null
-};
-
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-function assertEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
-}
+import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
+import { mainSuites } from './main-cases.mjs';
+import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
 
 const bootAnswers = (settings) => ({
   get_startup_failure: { ok: null },
@@ -140,8 +113,9 @@ const englishCases = [
       await page.waitForSelector('main[data-page="history"]', { state: 'attached', timeout: DEADLINE_MS });
       assertEqual(await rootAttributes(page), { lang: 'en', theme: 'dark' }, 'root attributes');
       const state = await bridgeState(page);
+      // The layout's boot comes first; the page's own calls follow.
       assertEqual(
-        state.commands.filter((command) => !command.startsWith('plugin:event')),
+        state.commands.filter((command) => !command.startsWith('plugin:event')).slice(0, 2),
         ['get_startup_failure', 'get_settings'],
         'commands'
       );
@@ -236,7 +210,8 @@ const englishCases = [
       const message = (await page.textContent('main.router-error p')).trim();
       assert(message.includes('/nowhere'), `message ${JSON.stringify(message)} names the path`);
     }
-  }
+  },
+  ...quickCasesEn
 ];
 
 const chineseCases = [
@@ -250,10 +225,11 @@ const chineseCases = [
       await screenshot('main-ready');
     }
   },
-  ...failureCases('zh-CN')
+  ...failureCases('zh-CN'),
+  ...quickCasesZh
 ];
 
 export const suites = [
-  { name: 'en', locale: 'en-US', cases: englishCases },
-  { name: 'zh-CN', locale: 'zh-CN', cases: chineseCases }
+  { name: 'en', locale: 'en-US', cases: [...englishCases, ...mainSuites.en] },
+  { name: 'zh-CN', locale: 'zh-CN', cases: [...chineseCases, ...mainSuites['zh-CN']] }
 ];

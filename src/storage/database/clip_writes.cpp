@@ -9,6 +9,7 @@
 
 #include "history/model/json.h"
 #include "storage/database/database.h"
+#include "storage/database/search_support.h"
 #include "storage/sqlite/bind.h"
 #include "storage/sqlite/statement.h"
 #include "storage/sqlite/transaction.h"
@@ -21,15 +22,30 @@ namespace {
 using sqlite::execute;
 using sqlite::Transaction;
 
+struct StoredClip {
+  std::string id;
+  std::int64_t rowid;
+};
+
 // Finds the clip a capture refreshes: the newest with the same hash.
-error::Result<std::optional<std::string>> find_by_hash(sqlite::Connection& conn, const std::string& hash) {
-  auto stmt = conn.prepare("SELECT id FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1");
+error::Result<std::optional<StoredClip>> find_by_hash(sqlite::Connection& conn, const std::string& hash) {
+  auto stmt = conn.prepare("SELECT id, rowid FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto r = stmt->bind_text(1, std::string_view(hash)); !r) return std::unexpected(r.error());
-  return sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) { return row.column_text(0); });
+  return sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) -> error::Result<StoredClip> {
+    auto id = row.column_text(0);
+    if (!id) return std::unexpected(id.error());
+    auto rowid = row.column_int64(1);
+    if (!rowid) return std::unexpected(rowid.error());
+    return StoredClip{std::move(*id), *rowid};
+  });
 }
 
-error::Result<std::string> capture_in(sqlite::Connection& conn, const history::model::NewClip& clip) {
+// Under the full-text invariant (search_support.h) a clip's full-text row is
+// addressed by the clip's rowid, which the full-text index finds at once;
+// otherwise by clip_id, which FTS5 cannot index (a scan of the whole table).
+error::Result<std::string> capture_in(sqlite::Connection& conn, SearchPlans plans,
+                                      const history::model::NewClip& clip) {
   auto tx = Transaction::begin(conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());
   // The capture's own time, not now: a clip keeps the moment it was copied.
@@ -43,15 +59,19 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, const history::m
   auto existing = find_by_hash(conn, clip.content_hash);
   if (!existing) return std::unexpected(existing.error());
   if (*existing) {
-    const std::string& id = **existing;
+    const std::string& id = (*existing)->id;
     if (auto r = execute(conn,
                          "UPDATE clips SET last_used_at = ?1, sort_at = ?1, source_id = ?2, source_name = ?3 "
                          "WHERE id = ?4",
                          at, source_id, source_name, id);
         !r)
       return std::unexpected(r.error());
-    if (auto r = execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2", source_name, id); !r)
-      return std::unexpected(r.error());
+    auto refreshed = plans == SearchPlans::Indexed
+                         ? execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE rowid = ?2",
+                                   search_copy(source_name), (*existing)->rowid)
+                         : execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2",
+                                   search_copy(source_name), id);
+    if (!refreshed) return std::unexpected(refreshed.error());
     if (auto r = tx->commit(); !r) return std::unexpected(r.error());
     return id;
   }
@@ -68,6 +88,7 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, const history::m
                        source_name, at, clip.content_hash, byte_size, metadata_json);
       !r)
     return std::unexpected(r.error());
+  const std::int64_t rowid = sqlite3_last_insert_rowid(conn.handle());
   auto insert_flavor = conn.prepare("INSERT INTO clip_flavors (clip_id, format, inline_data, byte_size) VALUES (?1, ?2, ?3, ?4)");
   if (!insert_flavor) return std::unexpected(insert_flavor.error());
   for (const auto& flavor : clip.flavors) {
@@ -78,10 +99,16 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, const history::m
       return std::unexpected(r.error());
     if (auto r = insert_flavor->run(); !r) return std::unexpected(r.error());
   }
-  if (auto r = execute(conn, "INSERT INTO clips_fts (clip_id, plain_text, preview, source_name) VALUES (?1, ?2, ?3, ?4)",
-                       id, clip.plain_text, clip.preview, source_name);
-      !r)
-    return std::unexpected(r.error());
+  auto indexed = plans == SearchPlans::Indexed
+                     ? execute(conn,
+                               "INSERT INTO clips_fts (rowid, clip_id, plain_text, preview, source_name) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5)",
+                               rowid, id, search_copy(clip.plain_text), search_copy(clip.preview),
+                               search_copy(source_name))
+                     : execute(conn,
+                               "INSERT INTO clips_fts (clip_id, plain_text, preview, source_name) VALUES (?1, ?2, ?3, ?4)",
+                               id, search_copy(clip.plain_text), search_copy(clip.preview), search_copy(source_name));
+  if (!indexed) return std::unexpected(indexed.error());
   if (auto r = tx->commit(); !r) return std::unexpected(r.error());
   return id;
 }
@@ -97,11 +124,11 @@ std::string placeholders(std::size_t n) {
   return out;
 }
 
-// Runs `before` + one placeholder per id + ")" with the ids bound in order;
+// Runs `before` + one placeholder per id + `after` with the ids bound in order;
 // answers the rows changed.
 error::Result<std::uint64_t> delete_in(sqlite::Connection& conn, std::string_view before,
-                                       std::span<const std::string> ids) {
-  auto stmt = conn.prepare(std::string(before) + placeholders(ids.size()) + ")");
+                                       std::span<const std::string> ids, std::string_view after) {
+  auto stmt = conn.prepare(std::string(before) + placeholders(ids.size()) + std::string(after));
   if (!stmt) return std::unexpected(stmt.error());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (auto r = stmt->bind_text(static_cast<int>(i + 1), std::string_view(ids[i])); !r)
@@ -116,7 +143,7 @@ error::Result<std::uint64_t> delete_in(sqlite::Connection& conn, std::string_vie
 error::Result<std::string> Database::capture_clip(const history::model::NewClip& clip) {
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  return capture_in(**conn, clip);
+  return capture_in(**conn, search_.plans, clip);
 }
 
 error::Result<bool> Database::touch_clip(std::string_view id, bool move_to_top) {
@@ -152,12 +179,20 @@ error::Result<void> Database::delete_clip(std::string_view id) {
   if (!conn) return std::unexpected(conn.error());
   auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());
+  if (search_.plans == SearchPlans::Indexed) {
+    // The full-text row goes first, found by the clip's rowid while the clip
+    // row still exists; no clip, no row deleted.
+    if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE rowid = (SELECT rowid FROM clips WHERE id = ?1)", id); !r)
+      return r;
+  }
   if (auto r = execute(**conn, "DELETE FROM clips WHERE id = ?1", id); !r) return r;
   if ((*conn)->changes() == 0) {
     (void)tx->rollback();
     return std::unexpected(error::AppError::not_found());
   }
-  if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE clip_id = ?1", id); !r) return r;
+  if (search_.plans == SearchPlans::Reference) {
+    if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE clip_id = ?1", id); !r) return r;
+  }
   return tx->commit();
 }
 
@@ -175,8 +210,12 @@ error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::stri
   std::uint64_t deleted = 0;
   for (std::size_t start = 0; start < ids.size(); start += limit) {
     const auto chunk = ids.subspan(start, std::min(limit, ids.size() - start));
-    if (auto r = delete_in(c, "DELETE FROM clips_fts WHERE clip_id IN (", chunk); !r) return std::unexpected(r.error());
-    auto n = delete_in(c, "DELETE FROM clips WHERE id IN (", chunk);
+    const std::string_view fts_delete = search_.plans == SearchPlans::Indexed
+                                            ? "DELETE FROM clips_fts WHERE rowid IN (SELECT rowid FROM clips WHERE id IN ("
+                                            : "DELETE FROM clips_fts WHERE clip_id IN (";
+    if (auto r = delete_in(c, fts_delete, chunk, search_.plans == SearchPlans::Indexed ? "))" : ")"); !r)
+      return std::unexpected(r.error());
+    auto n = delete_in(c, "DELETE FROM clips WHERE id IN (", chunk, ")");
     if (!n) return std::unexpected(n.error());
     deleted += *n;
   }
@@ -189,9 +228,11 @@ error::Result<std::uint64_t> Database::clear() {
   if (!conn) return std::unexpected(conn.error());
   auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());
-  if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE clip_id IN (SELECT id FROM clips WHERE favorited_at IS NULL)");
-      !r)
-    return std::unexpected(r.error());
+  const std::string_view fts_delete =
+      search_.plans == SearchPlans::Indexed
+          ? "DELETE FROM clips_fts WHERE rowid IN (SELECT rowid FROM clips WHERE favorited_at IS NULL)"
+          : "DELETE FROM clips_fts WHERE clip_id IN (SELECT id FROM clips WHERE favorited_at IS NULL)";
+  if (auto r = execute(**conn, fts_delete); !r) return std::unexpected(r.error());
   if (auto r = execute(**conn, "DELETE FROM clips WHERE favorited_at IS NULL"); !r) return std::unexpected(r.error());
   const auto deleted = static_cast<std::uint64_t>((*conn)->changes());
   if (auto r = tx->commit(); !r) return std::unexpected(r.error());

@@ -8,8 +8,8 @@
 
 namespace jorvabel::storage::database {
 
-Database::Database(std::optional<LockFile> lock_file, sqlite::Connection conn, Clock clock)
-    : lock_file_(std::move(lock_file)), conn_(std::move(conn)), clock_(std::move(clock)) {}
+Database::Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search, Clock clock)
+    : lock_file_(std::move(lock_file)), conn_(std::move(conn)), search_(search), clock_(std::move(clock)) {}
 
 error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::path& path, Clock clock) {
   if (path.has_parent_path()) {
@@ -36,8 +36,9 @@ error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::p
   // on every keystroke once the history grows; 64 MiB keeps the working set
   // of a large history in memory (pages are allocated only as they are read).
   if (auto r = conn->exec("PRAGMA cache_size = -65536"); !r) return std::unexpected(r.error());
+  const SearchSupport search = prepare_search(*conn);
 
-  return std::shared_ptr<Database>(new Database(std::move(*lock), std::move(*conn), std::move(clock)));
+  return std::shared_ptr<Database>(new Database(std::move(*lock), std::move(*conn), search, std::move(clock)));
 }
 
 error::Result<std::shared_ptr<Database>> Database::in_memory(Clock clock) {
@@ -45,7 +46,8 @@ error::Result<std::shared_ptr<Database>> Database::in_memory(Clock clock) {
   if (!conn) return std::unexpected(conn.error());
   if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) return std::unexpected(r.error());
   if (auto r = migrations::initialize(*conn, std::nullopt); !r) return std::unexpected(r.error());
-  return std::shared_ptr<Database>(new Database(std::nullopt, std::move(*conn), std::move(clock)));
+  const SearchSupport search = prepare_search(*conn);
+  return std::shared_ptr<Database>(new Database(std::nullopt, std::move(*conn), search, std::move(clock)));
 }
 
 error::Result<Database::ConnectionGuard> Database::lock_connection() {

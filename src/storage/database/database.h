@@ -17,6 +17,7 @@
 #include "history/model/clip.h"
 #include "history/model/query.h"
 #include "storage/database/lock_file.h"
+#include "storage/database/search_support.h"
 #include "storage/sqlite/connection.h"
 #include "support/rfc3339.h"
 #include "support/sync.h"
@@ -106,8 +107,13 @@ class Database {
       std::optional<support::rfc3339::Timestamp> cutoff, std::optional<std::uint32_t> keep);
   // --- end of history queries --------------------------------------------
 
+  // What opening found of the added indexes and the full-text invariant
+  // (search_support.h); where they cannot be relied on, every query and
+  // write runs the statements that need neither.
+  const SearchSupport& search_support() const { return search_; }
+
  private:
-  Database(std::optional<LockFile> lock_file, sqlite::Connection conn, Clock clock);
+  Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search, Clock clock);
 
   // Exclusive access to the connection for one operation. Fails with Storage
   // "database lock was poisoned".
@@ -118,6 +124,7 @@ class Database {
   // file while this one still has it open.
   std::optional<LockFile> lock_file_;
   support::sync::Mutex<sqlite::Connection> conn_;
+  SearchSupport search_;
   Clock clock_;
 };
 

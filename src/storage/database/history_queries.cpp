@@ -1,7 +1,9 @@
 // The read side of the history browser and of retention: pages, facets, the
 // page of one clip and the retention candidates. Every value is bound; the
 // only generated SQL text is a where clause made of the fixed condition
-// texts of query_conditions.
+// texts of query_conditions. The statements here need no added index and no
+// full-text invariant; where both hold (search_support.h), pages and facets
+// take the plans of history_plans.cpp, which answer the same.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -12,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "storage/database/database.h"
+#include "storage/database/history_plans.h"
 #include "storage/database/query_conditions.h"
 #include "storage/database/rows.h"
 #include "storage/sqlite/connection.h"
@@ -64,11 +67,12 @@ error::Result<HistoryPage> Database::query_history(const HistoryQuery& query) {
   if (support::unicode::scalar_count(query.query) > kMaxQueryChars) {
     return std::unexpected(error::AppError::validation("search query exceeds 256 characters"));
   }
-  const QueryConditions filter = query_conditions(query, true, true);
-  const std::string where = where_clause(filter.conditions);
-
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
+  if (search_.plans == SearchPlans::Indexed) return plans::query_history(**conn, query);
+
+  const QueryConditions filter = query_conditions(query, true, true);
+  const std::string where = where_clause(filter.conditions);
 
   auto total = count_rows(**conn, where, filter.params);
   if (!total) return std::unexpected(total.error());
@@ -104,6 +108,7 @@ error::Result<HistoryFacets> Database::history_facets(const HistoryQuery& query,
   // list describe the same state of the store.
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
+  if (search_.plans == SearchPlans::Indexed) return plans::history_facets(**conn, query, source_query);
 
   HistoryFacets facets;
   {

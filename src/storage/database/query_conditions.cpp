@@ -1,6 +1,5 @@
 #include "storage/database/query_conditions.h"
 
-
 #include "storage/sqlite/bind.h"
 #include "storage/sqlite/statement.h"
 #include "support/rfc3339.h"
@@ -17,12 +16,8 @@ constexpr std::string_view kLongTermCondition = "c.id IN (SELECT clip_id FROM cl
 constexpr std::string_view kContentTypeCondition = "c.content_type = ?";
 constexpr std::string_view kSinceCondition = "c.last_used_at >= ?";
 
-// Below this many scalar values the trigram index cannot answer a term, so it
-// falls back to LIKE.
-constexpr std::size_t kMinFtsTermChars = 3;
+}  // namespace
 
-// The term as one FTS5 phrase: quotes doubled, the whole in quotes, so FTS5
-// query syntax in the term is taken literally.
 std::string fts_phrase(std::string_view term) {
   std::string phrase = "\"";
   for (const char ch : term) {
@@ -33,7 +28,18 @@ std::string fts_phrase(std::string_view term) {
   return phrase;
 }
 
-}  // namespace
+std::vector<std::string_view> search_terms(std::string_view text) {
+  std::vector<std::string_view> terms;
+  for (std::string_view piece : support::unicode::split_white_space(text)) {
+    while (!piece.empty()) {
+      const std::size_t nul = piece.find('\0');
+      if (nul != 0) terms.push_back(piece.substr(0, nul));
+      if (nul == std::string_view::npos) break;
+      piece.remove_prefix(nul + 1);
+    }
+  }
+  return terms;
+}
 
 std::string like_pattern(std::string_view term) {
   std::string out;
@@ -49,7 +55,7 @@ QueryConditions query_conditions(const history::model::HistoryQuery& query, bool
                                  bool include_source) {
   QueryConditions out;
   if (query.favorites_only) out.conditions.emplace_back(kFavoritesCondition);
-  for (const std::string_view term : support::unicode::split_white_space(query.query)) {
+  for (const std::string_view term : search_terms(query.query)) {
     if (support::unicode::scalar_count(term) < kMinFtsTermChars) {
       out.conditions.emplace_back(kShortTermCondition);
       std::string pattern = "%" + like_pattern(term) + "%";

@@ -39,6 +39,22 @@ inline constexpr std::string_view kSourceCondition = "c.source_id = ?";
 QueryConditions query_conditions(const history::model::HistoryQuery& query, bool include_content_type,
                                  bool include_source);
 
+// The search terms of a query text: the pieces between runs of Unicode white
+// space and NUL characters. A NUL separates terms as white space does: FTS5
+// and LIKE stop reading at a NUL, so a term holding one could only fail
+// ("unterminated string") or lose its end. NUL in stored text reads as a space
+// too (search_support.h).
+std::vector<std::string_view> search_terms(std::string_view text);
+
+// The term as one FTS5 phrase: quotes doubled, the whole in quotes, so FTS5
+// query syntax in the term is taken literally (a substring match under the
+// trigram tokenizer).
+std::string fts_phrase(std::string_view term);
+
+// Below this many scalar values the trigram index cannot answer a term, so it
+// is a LIKE over the three indexed columns.
+inline constexpr std::size_t kMinFtsTermChars = 3;
+
 // `term` with "\" doubled and "%", "_" escaped by "\", for LIKE ... ESCAPE '\'.
 std::string like_pattern(std::string_view term);
 

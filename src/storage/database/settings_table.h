@@ -25,12 +25,12 @@ namespace jorvabel::storage::database {
 //   std::string to_json(const Record&)                       compact JSON text, cannot fail
 //   std::expected<Record, support::json::Error>
 //       read_json(std::type_identity<Record>, std::string_view)   the reader of that text
+// and, for update_setting only,
 //   static Record Record::defaults()                         the record when none is stored
 template <class Record>
 concept SettingRecord = requires(const Record& record, std::string_view text) {
   { to_json(record) } -> std::convertible_to<std::string>;
   { read_json(std::type_identity<Record>{}, text) } -> std::same_as<std::expected<Record, support::json::Error>>;
-  { Record::defaults() } -> std::same_as<Record>;
 };
 
 // The record stored under `key`; none when no row has it. Text the record's
@@ -59,6 +59,7 @@ error::Result<void> set_setting(Database& db, std::string_view key, const Record
 // an unreadable row is never replaced by defaults here; on any failure the
 // row is unchanged and no transaction stays open.
 template <SettingRecord Record, class Change>
+  requires requires { { Record::defaults() } -> std::same_as<Record>; }
 error::Result<Record> update_setting(Database& db, std::string_view key, Change&& change) {
   std::optional<Record> written;
   auto rewrite = [&](const std::optional<std::string>& stored) -> error::Result<std::string> {

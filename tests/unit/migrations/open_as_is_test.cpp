@@ -56,6 +56,11 @@ TEST_P(FreshDatabase, GetsSchema10WithoutBackup) {
                                   {"table", "db_meta"},
                                   {"index", "idx_clips_hash_created"},
                                   {"index", "idx_clips_order"},
+                                  {"index", "idx_clips_source"},
+                                  {"index", "idx_clips_starred_order"},
+                                  {"index", "idx_clips_type"},
+                                  {"index", "idx_clips_unstarred_order"},
+                                  {"index", "idx_clips_unstarred_used"},
                                   {"table", "settings"},
                               }));
   EXPECT_NE(db.scalar("SELECT sql FROM sqlite_schema WHERE name = 'clips_fts'").find("tokenize = 'trigram'"),

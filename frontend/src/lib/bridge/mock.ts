@@ -3,7 +3,9 @@
  *
  * It answers commands from a table, records every call (events included, under their
  * "plugin:event|…" keys), can hold calls so a test releases them in any order, and lets a test
- * deliver events as the back end would. It implements the same contract as the shell (types.ts).
+ * deliver events as the back end would. It is as strict as the shell (docs/bridge.md): shell
+ * commands are checked against the window's grants, every call gets its own copy of its answer,
+ * and events reach the handlers as separate tasks, a throwing handler not stopping the others.
  */
 import { BRIDGE_GLOBAL, type BridgeEvent, type BridgeEventHandler, type JorvabelBridge } from './types';
 
@@ -42,6 +44,37 @@ export const EMIT_COMMAND = 'plugin:event|emit';
 
 const EVENT_COMMANDS = new Set([LISTEN_COMMAND, UNLISTEN_COMMAND, EMIT_COMMAND]);
 
+const ALL_WINDOWS = ['main', 'quick', 'permission-guide'];
+
+/**
+ * The shell's grants for the plug-in commands, by window label (docs/bridge.md). A "plugin:" key
+ * not listed here is granted to no window. The program's own commands are not subject to grants.
+ */
+export const COMMAND_GRANTS: Readonly<Record<string, readonly string[]>> = {
+  'plugin:app|version': ['main'],
+  'plugin:updater|check': ['main'],
+  'plugin:updater|download': ['main'],
+  'plugin:updater|install': ['main'],
+  'plugin:resources|close': ['main'],
+  'plugin:log|log': ['main'],
+  'plugin:process|restart': ['main'],
+  'plugin:opener|open_url': ['main'],
+  'plugin:window|start_dragging': ['main'],
+  [LISTEN_COMMAND]: ALL_WINDOWS,
+  [UNLISTEN_COMMAND]: ALL_WINDOWS,
+  [EMIT_COMMAND]: ['main', 'permission-guide']
+};
+
+/** The shell's refusal of a command the window is not granted. */
+export function notAllowedText(command: string): string {
+  return `Command ${command} not allowed by ACL`;
+}
+
+function isGranted(command: string, windowLabel: string): boolean {
+  if (!command.startsWith('plugin:')) return true;
+  return Object.hasOwn(COMMAND_GRANTS, command) && COMMAND_GRANTS[command].includes(windowLabel);
+}
+
 interface Registration {
   event: string;
   handler: BridgeEventHandler;
@@ -57,12 +90,16 @@ export class MockBridge implements JorvabelBridge {
   readonly calls: MockCall[] = [];
   /** Events the page emitted, in order. */
   readonly emitted: { event: string; payload: unknown }[] = [];
+  /** Errors thrown by the page's event handlers; delivery to the other handlers went on. */
+  readonly handlerErrors: unknown[] = [];
 
   private readonly answers = new Map<string, MockAnswer>();
   private readonly heldCommands = new Set<string>();
   private readonly pending: Pending[] = [];
   private readonly registrations = new Map<number, Registration>();
   private nextRegistration = 1;
+  /** The end of the last queued delivery: events are delivered one task each, in order. */
+  private deliveries: Promise<void> = Promise.resolve();
 
   constructor(options: MockBridgeOptions = {}) {
     this.windowLabel = options.windowLabel ?? 'main';
@@ -117,23 +154,48 @@ export class MockBridge implements JorvabelBridge {
   }
 
   /**
-   * Delivers an event to this page's listeners as the back end (or another window) would.
-   * Returns how many handlers received it.
+   * Delivers an event to this page's listeners as the back end (or another window) would: in a
+   * task of its own, after the events sent before it, to every registration live at that moment.
+   * Resolves with how many handlers received it once they have run.
    */
-  deliver(event: string, payload: unknown = null): number {
+  deliver(event: string, payload: unknown = null): Promise<number> {
+    const delivery = this.deliveries.then(
+      () =>
+        new Promise<number>((resolve) => {
+          globalThis.setTimeout(() => resolve(this.dispatch(event, payload)), 0);
+        })
+    );
+    this.deliveries = delivery.then(() => undefined);
+    return delivery;
+  }
+
+  /** Resolves when every event queued so far has been delivered. */
+  flushEvents(): Promise<void> {
+    return this.deliveries;
+  }
+
+  private dispatch(event: string, payload: unknown): number {
     let delivered = 0;
     for (const [id, registration] of [...this.registrations]) {
       if (registration.event !== event || !this.registrations.has(id)) continue;
-      const message: BridgeEvent = { event, id, payload };
-      registration.handler(message);
+      const message: BridgeEvent = { event, id, payload: copyOf(payload) };
       delivered += 1;
+      try {
+        registration.handler(message);
+      } catch (error) {
+        // As in the shell, one handler's exception is reported and the others still run.
+        this.handlerErrors.push(error);
+        const report = (globalThis as { reportError?: (error: unknown) => void }).reportError;
+        if (typeof report === 'function') report(error);
+      }
     }
     return delivered;
   }
 
   invoke(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
-    const call: MockCall = { seq: this.calls.length, command, args: structuredCloneOrSelf(args) };
+    const call: MockCall = { seq: this.calls.length, command, args: asSent(args) };
     this.calls.push(call);
+    if (!isGranted(command, this.windowLabel)) return Promise.reject(notAllowedText(command));
     if (!this.heldCommands.has(command)) return this.answer(call);
 
     return new Promise((resolve, reject) => {
@@ -149,12 +211,12 @@ export class MockBridge implements JorvabelBridge {
           resolve: (value) => {
             if (entry.settled) return;
             entry.settled = true;
-            resolve(value);
+            resolve(copyOf(value));
           },
           reject: (error) => {
             if (entry.settled) return;
             entry.settled = true;
-            reject(error);
+            reject(copyOf(error));
           }
         }
       };
@@ -176,8 +238,9 @@ export class MockBridge implements JorvabelBridge {
 
   async emit(event: string, payload: unknown = null): Promise<void> {
     await this.invoke(EMIT_COMMAND, { event, payload });
-    this.emitted.push({ event, payload });
-    this.deliver(event, payload);
+    this.emitted.push({ event, payload: copyOf(payload) });
+    // Sent to every window, this one included; it arrives later, as a task of its own.
+    void this.deliver(event, payload);
   }
 
   private async answer(call: MockCall): Promise<unknown> {
@@ -194,18 +257,23 @@ export class MockBridge implements JorvabelBridge {
     } else {
       outcome = answer;
     }
-    if ('error' in outcome) throw outcome.error;
-    return outcome.ok;
+    // Each call decodes its own answer in the shell, so no two calls share an object.
+    if ('error' in outcome) throw copyOf(outcome.error);
+    return copyOf(outcome.ok);
   }
 }
 
-function structuredCloneOrSelf(args: Record<string, unknown>): Record<string, unknown> {
-  // Record the arguments as sent: a caller mutating its object afterwards must not rewrite the log.
-  try {
-    return structuredClone(args);
-  } catch {
-    return { ...args };
-  }
+/** A deep copy, as a value that crossed the bridge would be. */
+function copyOf<T>(value: T): T {
+  return value === undefined ? value : structuredClone(value);
+}
+
+/**
+ * The arguments as the shell receives them: encoded as JSON, so a caller mutating its object
+ * afterwards cannot rewrite the log, and a value JSON cannot carry shows up as the shell sees it.
+ */
+function asSent(args: Record<string, unknown>): Record<string, unknown> {
+  return JSON.parse(JSON.stringify(args ?? {})) as Record<string, unknown>;
 }
 
 /** Creates a mock bridge and installs it where the shell would put the real one. */

@@ -113,11 +113,11 @@ describe('events', () => {
   it('delivers payloads until the remove function runs, which is safe to repeat', async () => {
     const seen: unknown[] = [];
     const unlisten = await ipc.listen('history_changed', (event) => seen.push(event.payload));
-    bridge.deliver('history_changed', { latest_id: 'a' });
-    bridge.deliver('settings_changed', { theme: 'dark' });
+    await bridge.deliver('history_changed', { latest_id: 'a' });
+    await bridge.deliver('settings_changed', { theme: 'dark' });
     await unlisten();
     await unlisten();
-    bridge.deliver('history_changed', { latest_id: 'b' });
+    expect(await bridge.deliver('history_changed', { latest_id: 'b' })).toBe(0);
     expect(seen).toEqual([{ latest_id: 'a' }]);
     expect(bridge.callsTo('plugin:event|unlisten')).toHaveLength(1);
     expect(bridge.listenerCount()).toBe(0);
@@ -127,6 +127,7 @@ describe('events', () => {
     const seen: unknown[] = [];
     await ipc.listen('theme_preview', (event) => seen.push(event.payload));
     await ipc.emit('theme_preview', { theme: 'light' });
+    await bridge.flushEvents();
     expect(seen).toEqual([{ theme: 'light' }]);
     expect(bridge.emitted).toEqual([{ event: 'theme_preview', payload: { theme: 'light' } }]);
   });

@@ -1,0 +1,172 @@
+/**
+ * The main page's history data: the page on screen, the query and filters that produced it, the
+ * selection and the selected clip's detail. Loads may overlap; a refresh and a select counter
+ * mark the newest request, and an older answer changes nothing (not even the loading flag).
+ */
+import { deleteClip, getClip, queryHistory } from '$lib/ipc';
+import type { ClipDetail, ContentType, HistoryFilters, HistoryPage } from '$lib/ipc';
+
+export type TimeRange = 'any' | 'day' | 'week' | 'month';
+
+/** The store's filters; favorites_only is set (true) only in the favourites scope. */
+export interface StoreFilters {
+  content_type: ContentType | null;
+  source_id: string | null;
+  time_range: TimeRange;
+  favorites_only?: boolean;
+}
+
+/** The three commands the store runs; the page may hand in others (tests do). */
+export interface HistoryCommands {
+  queryHistory(query: string, page: number, filters: HistoryFilters): Promise<HistoryPage>;
+  getClip(id: string): Promise<ClipDetail>;
+  deleteClip(id: string): Promise<unknown>;
+}
+
+export const defaultHistoryCommands: HistoryCommands = {
+  queryHistory: (query, page, filters) => queryHistory(query, page, filters),
+  getClip: (id) => getClip(id),
+  deleteClip: (id) => deleteClip(id)
+};
+
+export const HISTORY_PAGE_SIZE = 10;
+
+/** An empty page carrying a page number (the start state, and the state after a failed load). */
+export function emptyHistoryPage(page = 1): HistoryPage {
+  return { items: [], page, page_size: HISTORY_PAGE_SIZE, total: 0, total_pages: 0 };
+}
+
+export function defaultFilters(favoritesOnly = false): StoreFilters {
+  return favoritesOnly
+    ? { content_type: null, source_id: null, time_range: 'any', favorites_only: true }
+    : { content_type: null, source_id: null, time_range: 'any' };
+}
+
+/** 0 to 3: a content type, a source and a time range other than "any"; the scope is not a filter. */
+export function activeFilterCount(filters: StoreFilters): number {
+  return (filters.content_type ? 1 : 0) + (filters.source_id ? 1 : 0) + (filters.time_range !== 'any' ? 1 : 0);
+}
+
+export class HistoryStore {
+  page = $state<HistoryPage>(emptyHistoryPage());
+  query = $state('');
+  filters = $state<StoreFilters>(defaultFilters());
+  selectedId = $state<string | null>(null);
+  detail = $state<ClipDetail | null>(null);
+  loading = $state(true);
+  /** The failed command's error value (not a text); the page shows errorText of it. */
+  errorReason = $state<unknown>(null);
+  detailPending = $state(false);
+
+  // Unbounded: a page holds ten clips, and the page empties it on the events that invalidate it.
+  #details = new Map<string, ClipDetail>();
+  #refreshNumber = 0;
+  #selectNumber = 0;
+
+  constructor(private readonly commands: HistoryCommands = defaultHistoryCommands) {}
+
+  get favoritesOnly(): boolean {
+    return this.filters.favorites_only === true;
+  }
+
+  /**
+   * Loads page (the current one by default) and selects a row on it: the selected clip when it is
+   * there and selectFirst is false, else the first row. Resolves true when this is still the
+   * newest refresh at its end; a superseded refresh leaves everything to the newer one.
+   */
+  async refresh(page: number = this.page.page, selectFirst = false): Promise<boolean> {
+    const number = ++this.#refreshNumber;
+    const current = () => number === this.#refreshNumber;
+    this.loading = true;
+    this.errorReason = null;
+    try {
+      let answer = await this.#query(page);
+      if (!current()) return false;
+      // A page past the end (the history shrank) falls back to the last page, once.
+      if (answer.items.length === 0 && page > 1 && answer.total_pages < page) {
+        answer = await this.#query(Math.max(1, answer.total_pages));
+        if (!current()) return false;
+      }
+      this.page = answer;
+      const keep = !selectFirst && this.selectedId !== null && answer.items.some((row) => row.id === this.selectedId);
+      const row = keep ? answer.items.find((item) => item.id === this.selectedId) : answer.items[0];
+      if (row) {
+        // A detail cached before the clip was used again or re-starred is out of date.
+        const cached = this.#details.get(row.id);
+        if (cached && (cached.last_used_at !== row.last_used_at || cached.is_favorite !== row.is_favorite)) {
+          this.#details.delete(row.id);
+        }
+      }
+      await this.select(row?.id ?? null);
+    } catch (error) {
+      if (!current()) return false;
+      this.errorReason = error;
+      this.page = emptyHistoryPage(page);
+      await this.select(null);
+    }
+    if (current()) this.loading = false;
+    return current();
+  }
+
+  /** Selects a clip (or none) and loads its detail, from the cache when it holds it. */
+  async select(id: string | null): Promise<void> {
+    const number = ++this.#selectNumber;
+    const current = () => number === this.#selectNumber;
+    this.selectedId = id;
+    this.detail = null;
+    this.detailPending = id !== null;
+    if (id !== null) {
+      try {
+        let detail = this.#details.get(id);
+        if (!detail) {
+          detail = await this.commands.getClip(id);
+          this.#details.set(id, detail);
+        }
+        if (current()) {
+          this.detail = detail;
+          this.errorReason = null;
+        }
+      } catch (error) {
+        if (current()) this.errorReason = error;
+      }
+    }
+    if (current()) this.detailPending = false;
+  }
+
+  /**
+   * Deletes the selected clip, selects its neighbour (the next row, else the previous one) and
+   * reloads; the only row of a page above 1 reloads the page before. A failed delete rejects
+   * with the command's error and changes nothing.
+   */
+  async deleteSelected(): Promise<void> {
+    const id = this.selectedId;
+    if (id === null) return;
+    const rows = this.page.items;
+    const index = rows.findIndex((row) => row.id === id);
+    const next = index >= 0 ? (rows[index + 1]?.id ?? rows[index - 1]?.id ?? null) : null;
+    const onlyRow = rows.length === 1 && index === 0;
+    const page = onlyRow && this.page.page > 1 ? this.page.page - 1 : this.page.page;
+    await this.commands.deleteClip(id);
+    this.#details.delete(id);
+    this.selectedId = next;
+    await this.refresh(page);
+  }
+
+  clearCaches(): void {
+    this.#details.clear();
+  }
+
+  /** Resets content type, source and time range; the favourites scope stays. */
+  clearFilters(): void {
+    this.filters = { ...defaultFilters(this.favoritesOnly) };
+  }
+
+  evict(id: string): void {
+    this.#details.delete(id);
+  }
+
+  #query(page: number): Promise<HistoryPage> {
+    // A plain copy: the filters are a reactive proxy, which the bridge must not see.
+    return this.commands.queryHistory(this.query, page, $state.snapshot(this.filters));
+  }
+}

@@ -1,0 +1,739 @@
+/**
+ * The main panel's page state and operations: which view fills the panel, where the keyboard
+ * works, and every user action on the selected clip. The page component renders this state and
+ * forwards events; the history store, asset cache and facets hold the data.
+ *
+ * Invariants kept here:
+ * - `assetsFor` names the clip whose preview assets are loaded; whenever the store's selection
+ *   differs from it after a refresh, the selection assets and the file index are reset, however
+ *   the selection was set (a click, a reveal, an un-star, a scope switch).
+ * - After every page reload that took effect the scrubber is reset, the page's thumbnails are
+ *   loaded when it has rows, and a store error becomes the status message.
+ */
+import { errorText, pasteOutcomeText, type ClipDetail, type OnboardingState, type PreviewCapability, type RuntimeMode } from '$lib/ipc';
+import { clipFiles } from '$lib/clips';
+import type { ListAction, Mode, View, WindowAction } from './keys';
+import { overlayMode } from './keys';
+import type { AssetCachePort, HistoryStorePort, MainPanelRequest, PageCommands, PageUi, SearchPort, TakeStoredValue } from './ports';
+
+export type GuideMode = 'first_run' | 'quick_start';
+export type SettingsTab = 'general' | 'permissions' | 'updates' | 'about';
+
+export const PERMISSION_RESTART_KEY = 'permission-restart-return';
+
+const UNAVAILABLE_CAPABILITY: PreviewCapability = { provider: 'unavailable', reason: 'detection_failed', version: null };
+
+export interface ControllerDeps {
+  store: HistoryStorePort;
+  assets: AssetCachePort;
+  search: SearchPort;
+  commands: PageCommands;
+  takeStoredValue: TakeStoredValue;
+}
+
+export class MainPageController {
+  view = $state<View>('loading');
+  mode = $state<Mode>('browse');
+  restoreBrowsePosition = $state(false);
+  preserveSearchConditions = $state(false);
+  trimWhitespace = $state(false);
+  previewCapability = $state<PreviewCapability>(UNAVAILABLE_CAPABILITY);
+  runtimeMode = $state<RuntimeMode>('real');
+  onboardingState = $state<OnboardingState | null>(null);
+  guideMode = $state<GuideMode>('first_run');
+  settingsTab = $state<SettingsTab>('general');
+  focusPermission = $state(false);
+  statusMessage = $state('');
+  permissionRecovery = $state(false);
+  actionMenuOpen = $state(false);
+  appMenuOpen = $state(false);
+  deletePending = $state(false);
+  deleting = $state(false);
+  deleteError = $state('');
+  rowReorderMotion = $state(false);
+  fileIndex = $state(0);
+  favoritePending = $state(false);
+
+  // Not reactive.
+  nativePreviewOpen = false;
+  private crossingPage = false;
+  private restoreFocusTarget: HTMLElement | null = null;
+  /** The last delete succeeded: the confirmation's focus return goes to the list. */
+  private deleted = false;
+  private assetsFor: string | null = null;
+  private ui: PageUi | null = null;
+
+  readonly store: HistoryStorePort;
+  readonly assets: AssetCachePort;
+  readonly search: SearchPort;
+  private readonly commands: PageCommands;
+  private readonly takeStoredValue: TakeStoredValue;
+
+  constructor(deps: ControllerDeps) {
+    this.store = deps.store;
+    this.assets = deps.assets;
+    this.search = deps.search;
+    this.commands = deps.commands;
+    this.takeStoredValue = deps.takeStoredValue;
+  }
+
+  /** Connects the page's elements; operations that move the focus need them. */
+  attach(ui: PageUi): void {
+    this.ui = ui;
+  }
+
+  /** Cancels the timers; the page is going away. */
+  dispose(): void {
+    this.search.dispose();
+  }
+
+  get favoritesOnly(): boolean {
+    return this.store.filters.favorites_only === true;
+  }
+
+  /** The selected clip's detail, when it is the detail of the selection. */
+  get detail(): ClipDetail | null {
+    const detail = this.store.detail;
+    return detail && detail.id === this.store.selectedId ? detail : null;
+  }
+
+  get selectedRow() {
+    return this.store.page.items.find((row) => row.id === this.store.selectedId) ?? null;
+  }
+
+  /** A search condition is set: a query, a content type, a source or a time range. */
+  get hasSearchConditions(): boolean {
+    const filters = this.store.filters;
+    return (
+      this.store.query !== '' ||
+      !!filters.content_type ||
+      !!filters.source_id ||
+      (filters.time_range ?? 'any') !== 'any'
+    );
+  }
+
+  private get uiPort(): PageUi {
+    if (!this.ui) throw new Error('main page controller used before the page attached its elements');
+    return this.ui;
+  }
+
+  // Page operations.
+
+  returnToBrowse(focus = true): void {
+    this.mode = 'browse';
+    if (focus) this.uiPort.nextFrame(() => this.uiPort.focusList());
+  }
+
+  recomputeMode(): void {
+    this.mode = overlayMode(this.deletePending, this.actionMenuOpen, this.appMenuOpen);
+  }
+
+  /** Resets the preview assets when the selection is no longer the clip they belong to. */
+  private syncSelectionAssets(): void {
+    if (this.store.selectedId === this.assetsFor) return;
+    this.assets.resetSelection();
+    this.fileIndex = 0;
+    this.assetsFor = this.store.selectedId;
+  }
+
+  /** What follows every refresh that took effect, including the one a delete runs. */
+  private afterRefresh(): void {
+    this.syncSelectionAssets();
+    this.uiPort.resetScrubber();
+    if (this.store.errorReason) this.statusMessage = errorText(this.store.errorReason);
+    const rows = this.store.page.items;
+    if (rows.length > 0) void this.assets.loadPageThumbnails(rows);
+  }
+
+  async reloadPage(page: number = this.store.page.page, selectFirst = false): Promise<boolean> {
+    this.statusMessage = '';
+    this.permissionRecovery = false;
+    this.assets.resetPage();
+    const applied = await this.store.refresh(page, selectFirst);
+    if (!applied) return false;
+    this.afterRefresh();
+    void this.loadSelectionAssets(false);
+    return true;
+  }
+
+  async selectClip(id: string | null, loadFiles = false): Promise<void> {
+    this.assets.resetSelection();
+    this.fileIndex = 0;
+    this.assetsFor = id;
+    await this.store.select(id);
+    if (this.store.selectedId === id && this.store.errorReason) this.statusMessage = errorText(this.store.errorReason);
+    await this.loadSelectionAssets(loadFiles);
+  }
+
+  private async loadSelectionAssets(loadFiles: boolean): Promise<void> {
+    const id = this.store.selectedId;
+    const detail = this.detail;
+    if (id === null || detail === null) return;
+    this.permissionRecovery = false;
+    try {
+      await this.assets.loadSelection(id, detail, loadFiles && detail.content_type === 'file');
+    } catch (error) {
+      if (this.store.selectedId === id) this.statusMessage = errorText(error);
+      return;
+    }
+    if (this.store.selectedId !== id || this.store.detail !== detail) return;
+    if (detail.content_type === 'image') void this.assets.prefetchAdjacentImages(this.store.page.items, id);
+  }
+
+  selectFile(index: number): void {
+    const detail = this.detail;
+    if (!detail || detail.content_type !== 'file') return;
+    const count = clipFiles(detail).length;
+    if (!Number.isInteger(index) || index < 0 || index >= count || index === this.fileIndex) return;
+    this.fileIndex = index;
+    void this.assets.loadFile(detail.id, index);
+  }
+
+  async pasteSelected(plainText: boolean): Promise<void> {
+    const id = this.store.selectedId;
+    if (id === null) return;
+    if (plainText && (this.detail?.plain_text ?? null) === null) return;
+    try {
+      const outcome = await this.commands.pasteClip(id, plainText);
+      this.permissionRecovery = outcome === 'copied_permission_required';
+      this.statusMessage = pasteOutcomeText(outcome);
+    } catch (error) {
+      this.permissionRecovery = false;
+      this.statusMessage = errorText(error);
+    }
+    this.actionMenuOpen = false;
+    // After a paste the panel is usually hidden; only a focused document takes the focus back.
+    this.returnToBrowse(this.uiPort.documentHasFocus());
+  }
+
+  async copySelected(plainText: boolean): Promise<void> {
+    const id = this.store.selectedId;
+    if (id === null) return;
+    if (plainText && (this.detail?.plain_text ?? null) === null) return;
+    this.permissionRecovery = false;
+    try {
+      const moved = await this.commands.copyClip(id, plainText);
+      if (moved && !this.favoritesOnly) await this.reloadPage(1, true);
+      else await this.reloadPage();
+    } catch (error) {
+      this.statusMessage = errorText(error);
+    }
+    this.actionMenuOpen = false;
+    this.returnToBrowse();
+  }
+
+  async togglePreview(): Promise<void> {
+    const id = this.store.selectedId;
+    if (id === null) return;
+    try {
+      const outcome = await this.commands.previewClip(id, this.fileIndex);
+      this.nativePreviewOpen = outcome === 'native_opened';
+      if (!this.nativePreviewOpen) this.returnToBrowse();
+    } catch (error) {
+      this.statusMessage = errorText(error);
+    }
+    this.actionMenuOpen = false;
+  }
+
+  async openSelectedLink(originOnly: boolean): Promise<void> {
+    const id = this.store.selectedId;
+    if (id === null || this.detail?.content_type !== 'link') return;
+    try {
+      await this.commands.openClipLink(id, originOnly);
+    } catch (error) {
+      this.statusMessage = errorText(error);
+    }
+    this.actionMenuOpen = false;
+    this.returnToBrowse();
+  }
+
+  async openFilePreviewSettings(): Promise<void> {
+    try {
+      await this.commands.openFilePreviewSettings();
+    } catch (error) {
+      this.statusMessage = errorText(error);
+    }
+  }
+
+  requestDelete(element?: HTMLElement | null): void {
+    if (this.store.selectedId === null) return;
+    this.restoreFocusTarget = element ?? this.uiPort.activeElement();
+    this.actionMenuOpen = false;
+    this.deleteError = '';
+    this.deleted = false;
+    this.deletePending = true;
+    this.mode = 'confirmation';
+  }
+
+  cancelDelete(): void {
+    if (this.deleting) return;
+    this.deletePending = false;
+    this.mode = 'browse';
+  }
+
+  async confirmDelete(): Promise<void> {
+    const id = this.store.selectedId;
+    if (id === null || this.deleting) return;
+    this.deleting = true;
+    this.deleteError = '';
+    this.rowReorderMotion = true;
+    try {
+      this.statusMessage = '';
+      this.permissionRecovery = false;
+      await this.store.deleteSelected();
+      this.deleted = true;
+      this.deletePending = false;
+      this.assets.evict(id);
+      this.store.evict(id);
+      // The store refreshed the page: finish it as every reload is finished.
+      this.assets.resetPage();
+      this.afterRefresh();
+      void this.loadSelectionAssets(false);
+      void this.search.loadFacets();
+      await this.uiPort.tick();
+      // The focus goes back through restoreFocus when the confirmation has closed.
+      this.returnToBrowse(false);
+    } catch (error) {
+      if (this.deletePending) {
+        this.deleteError = errorText(error);
+      } else {
+        this.statusMessage = errorText(error);
+        this.returnToBrowse();
+      }
+    } finally {
+      this.deleting = false;
+      this.uiPort.nextFrame(() => {
+        this.rowReorderMotion = false;
+      });
+      this.actionMenuOpen = false;
+    }
+  }
+
+  /** The confirmation closed: after a delete the list, else where the focus was before. */
+  restoreFocus(): void {
+    const target = this.restoreFocusTarget;
+    this.restoreFocusTarget = null;
+    if (this.deleted) {
+      this.deleted = false;
+      this.uiPort.focusList();
+    } else if (target && target.isConnected) {
+      target.focus();
+    } else {
+      this.uiPort.focusList();
+    }
+  }
+
+  async toggleFavorite(id: string | null = this.store.selectedId): Promise<void> {
+    if (id === null || this.favoritePending) return;
+    const rows = this.store.page.items;
+    const index = rows.findIndex((row) => row.id === id);
+    if (index < 0) return;
+    this.favoritePending = true;
+    try {
+      await this.commands.setClipFavorite(id, !rows[index].is_favorite);
+      this.store.evict(id);
+      if (this.favoritesOnly && id === this.store.selectedId) {
+        // The row leaves the favourites scope: select its neighbour below, else above.
+        this.store.selectedId = rows[index + 1]?.id ?? rows[index - 1]?.id ?? null;
+      }
+      await this.reloadPage();
+      void this.search.loadFacets();
+      this.returnToBrowse();
+    } catch (error) {
+      this.statusMessage = errorText(error);
+    } finally {
+      this.favoritePending = false;
+    }
+  }
+
+  async moveSelection(delta: 1 | -1): Promise<void> {
+    const rows = this.store.page.items;
+    if (this.crossingPage || rows.length === 0) return;
+    const current = rows.findIndex((row) => row.id === this.store.selectedId);
+    const target = current + delta;
+    if (target >= 0 && target < rows.length) {
+      await this.selectClip(rows[target].id, true);
+      return;
+    }
+    const { page, total_pages: totalPages } = this.store.page;
+    const backward = target < 0 && page > 1;
+    const forward = target >= rows.length && page < totalPages;
+    if (!backward && !forward) return;
+    this.crossingPage = true;
+    try {
+      const applied = await this.reloadPage(backward ? page - 1 : page + 1);
+      const loaded = this.store.page.items;
+      // Only a reload that took effect and has rows gives a row to select.
+      if (applied && loaded.length > 0) await this.selectClip(backward ? loaded[loaded.length - 1].id : loaded[0].id, true);
+    } finally {
+      this.crossingPage = false;
+    }
+  }
+
+  toggleActionMenu(): void {
+    if (this.actionMenuOpen) {
+      this.actionMenuOpen = false;
+      this.returnToBrowse();
+      return;
+    }
+    if (this.store.selectedId === null) return;
+    this.appMenuOpen = false;
+    this.actionMenuOpen = true;
+    this.mode = 'menu';
+  }
+
+  setActionMenuOpen(open: boolean): void {
+    if (open && this.store.selectedId === null) return;
+    this.actionMenuOpen = open;
+    if (open) this.appMenuOpen = false;
+    this.recomputeMode();
+  }
+
+  setAppMenuOpen(open: boolean): void {
+    this.appMenuOpen = open;
+    if (open) this.actionMenuOpen = false;
+    this.recomputeMode();
+  }
+
+  setDeleteOpen(open: boolean): void {
+    if (!open) {
+      this.cancelDelete();
+      return;
+    }
+    this.deletePending = true;
+    this.recomputeMode();
+  }
+
+  openSettings(tab: SettingsTab = 'general', focusPermission = false): void {
+    this.appMenuOpen = false;
+    this.settingsTab = tab;
+    this.focusPermission = focusPermission;
+    this.view = 'settings';
+  }
+
+  private forgetConditions(): void {
+    this.store.query = '';
+    this.store.clearFilters();
+    this.search.clearSourceSearch();
+  }
+
+  private clearStores(): void {
+    this.store.clearCaches();
+    this.assets.clear();
+    this.assetsFor = null;
+  }
+
+  async switchRuntime(enter: boolean): Promise<void> {
+    try {
+      this.runtimeMode = enter ? await this.commands.enterDemoMode() : await this.commands.exitDemoMode();
+    } catch (error) {
+      this.statusMessage = errorText(error);
+      return;
+    }
+    this.search.forgetScopes();
+    this.store.filters = { ...this.store.filters, favorites_only: false };
+    this.clearStores();
+    this.forgetConditions();
+    this.view = 'history';
+    this.mode = 'browse';
+    void this.search.loadFacets();
+    await this.reloadPage(1);
+    this.returnToBrowse();
+  }
+
+  async revealClip(id: string): Promise<void> {
+    this.view = 'history';
+    this.forgetConditions();
+    this.store.filters = { ...this.store.filters, favorites_only: false };
+    try {
+      const page = await this.commands.getClipPage(id);
+      this.store.selectedId = id;
+      await this.reloadPage(page);
+      this.returnToBrowse();
+      void this.search.loadFacets();
+    } catch (error) {
+      await this.selectClip(null);
+      this.statusMessage = errorText(error);
+    }
+  }
+
+  async resetToFirstPage(): Promise<void> {
+    this.actionMenuOpen = false;
+    this.appMenuOpen = false;
+    this.view = 'history';
+    this.mode = 'browse';
+    await this.uiPort.tick();
+    this.uiPort.focusList();
+    await this.reloadPage(1, true);
+    this.returnToBrowse();
+  }
+
+  async reloadInPlace(): Promise<void> {
+    this.actionMenuOpen = false;
+    this.appMenuOpen = false;
+    await this.uiPort.tick();
+    this.uiPort.focusList();
+    await this.reloadPage();
+    this.returnToBrowse();
+  }
+
+  async loadSettingsFlags(): Promise<boolean> {
+    try {
+      const settings = await this.commands.getSettings();
+      this.restoreBrowsePosition = settings.restore_browse_position;
+      this.preserveSearchConditions = settings.preserve_search_conditions;
+      this.trimWhitespace = settings.trim_whitespace;
+      return true;
+    } catch (error) {
+      this.statusMessage = errorText(error);
+      return false;
+    }
+  }
+
+  async loadPreviewCapability(): Promise<void> {
+    try {
+      this.previewCapability = await this.commands.getPreviewCapability();
+    } catch {
+      this.previewCapability = UNAVAILABLE_CAPABILITY;
+    }
+  }
+
+  // Search, filters and scope.
+
+  scheduleSearch(): void {
+    this.search.scheduleSearch();
+  }
+
+  /** A filter button changed the store's filters: page 1 and the facets at once. */
+  async filtersChanged(): Promise<void> {
+    void this.search.loadFacets();
+    await this.reloadPage(1);
+  }
+
+  async clearSearch(): Promise<void> {
+    this.store.query = '';
+    this.store.clearFilters();
+    void this.search.loadFacets();
+    await this.reloadPage(1);
+  }
+
+  switchScope(favoritesOnly: boolean): Promise<void> {
+    return this.search.switchScope(favoritesOnly);
+  }
+
+  // Keys.
+
+  /** Runs a list-key action (the decision table chose it). */
+  runListAction(action: ListAction): void {
+    switch (action.kind) {
+      case 'open-settings':
+        this.openSettings();
+        break;
+      case 'focus-search':
+        this.mode = 'search';
+        this.uiPort.focusSearch();
+        break;
+      case 'copy-plain':
+        void this.copySelected(true);
+        break;
+      case 'toggle-action-menu':
+        this.toggleActionMenu();
+        break;
+      case 'move':
+        void this.moveSelection(action.delta);
+        break;
+      case 'select-row': {
+        const row = this.store.page.items[action.index];
+        if (row) void this.selectClip(row.id, true);
+        break;
+      }
+      case 'turn-page':
+        this.uiPort.turnPage(action.delta);
+        break;
+      case 'select-file':
+        this.selectFile(this.fileIndex + action.delta);
+        break;
+      case 'preview':
+        void this.togglePreview();
+        break;
+      case 'paste':
+        void this.pasteSelected(action.plainText);
+        break;
+      case 'request-delete':
+        this.requestDelete();
+        break;
+      case 'hide-panel':
+        void this.hidePanel();
+        break;
+    }
+  }
+
+  runWindowAction(action: WindowAction): void {
+    switch (action) {
+      case 'preview':
+        void this.togglePreview();
+        break;
+      case 'cancel-delete':
+        this.cancelDelete();
+        break;
+      case 'close-menu':
+        this.actionMenuOpen = false;
+        this.returnToBrowse();
+        break;
+      case 'close-app-menu':
+        this.appMenuOpen = false;
+        this.mode = 'browse';
+        break;
+      case 'return-to-browse':
+        this.returnToBrowse();
+        break;
+      case 'dismiss-panel':
+        this.deletePending = false;
+        this.actionMenuOpen = false;
+        this.appMenuOpen = false;
+        void this.hidePanel();
+        break;
+    }
+  }
+
+  private async hidePanel(): Promise<void> {
+    try {
+      await this.commands.hidePanel();
+    } catch (error) {
+      this.statusMessage = errorText(error);
+    }
+  }
+
+  // Start, panel shows and the other views.
+
+  async start(): Promise<void> {
+    let remembered = '';
+    const [, , runtime] = await Promise.allSettled([
+      this.loadSettingsFlags(),
+      this.loadPreviewCapability(),
+      this.commands.getRuntimeMode()
+    ]);
+    try {
+      if (runtime.status === 'rejected') throw runtime.reason;
+      this.runtimeMode = runtime.value;
+      this.onboardingState = await this.commands.getOnboardingState();
+    } catch (error) {
+      remembered = errorText(error);
+    }
+
+    const returning = this.takeStoredValue(PERMISSION_RESTART_KEY);
+    if (returning === 'settings') {
+      this.settingsTab = 'permissions';
+      this.view = 'settings';
+      return;
+    }
+    if (returning === 'quick_start') {
+      this.startGuide({ completed_revision: 1, current_step: 'auto_paste', visited_steps: ['auto_paste'], selected_example: 'image' });
+      return;
+    }
+    if (this.onboardingState && this.onboardingState.completed_revision === null) {
+      this.guideMode = 'first_run';
+      this.view = 'onboarding';
+      return;
+    }
+
+    this.view = 'history';
+    void this.search.loadFacets();
+    await this.reloadPage(1);
+    this.returnToBrowse();
+    if (remembered && !this.statusMessage) this.statusMessage = remembered;
+  }
+
+  private startGuide(state: OnboardingState): void {
+    this.guideMode = 'quick_start';
+    this.onboardingState = state;
+    this.view = 'onboarding';
+  }
+
+  async handlePanelShown(request: MainPanelRequest): Promise<void> {
+    void this.loadPreviewCapability();
+    try {
+      const mode = await this.commands.getRuntimeMode();
+      if (mode !== this.runtimeMode) {
+        this.runtimeMode = mode;
+        this.clearStores();
+        this.forgetConditions();
+        this.mode = 'browse';
+      }
+    } catch {
+      // The check is repeated at the next show.
+    }
+    this.search.closeFilters();
+
+    if (request.permissionGuide) {
+      if (request.selectedId) await this.revealClip(request.selectedId);
+      this.openSettings('permissions', true);
+      return;
+    }
+    if (request.settings) {
+      this.openSettings();
+      return;
+    }
+    if (request.selectedId) {
+      await this.revealClip(request.selectedId);
+      return;
+    }
+    if (this.view !== 'history') return;
+    if (!this.preserveSearchConditions) this.forgetConditions();
+    if (this.restoreBrowsePosition) await this.reloadInPlace();
+    else await this.resetToFirstPage();
+    void this.search.loadFacets();
+  }
+
+  async historyChanged(): Promise<void> {
+    void this.search.loadFacets();
+    await this.reloadPage();
+  }
+
+  async onboardingFinished(openSettings: boolean): Promise<void> {
+    await this.loadSettingsFlags();
+    if (openSettings) {
+      this.view = 'settings';
+      return;
+    }
+    this.view = 'history';
+    await this.reloadPage(1);
+    this.returnToBrowse();
+  }
+
+  async settingsClosed(): Promise<void> {
+    const loaded = await this.loadSettingsFlags();
+    if (loaded && !this.restoreBrowsePosition) {
+      await this.resetToFirstPage();
+      return;
+    }
+    this.uiPort.blurActiveElement();
+    this.view = 'history';
+    this.mode = 'browse';
+    await this.uiPort.tick();
+    this.uiPort.focusList();
+  }
+
+  async historyCleared(): Promise<void> {
+    this.clearStores();
+    await this.reloadPage(1);
+  }
+
+  quickStart(): void {
+    this.startGuide({ completed_revision: 1, current_step: 'overview', visited_steps: ['overview'], selected_example: 'image' });
+  }
+
+  /** The window's language changed: messages in the old language go. */
+  languageChanged(): void {
+    this.statusMessage = '';
+    this.permissionRecovery = false;
+  }
+
+  /** The window got the focus back from the native preview. */
+  windowFocused(): void {
+    if (this.nativePreviewOpen && this.view === 'history') {
+      this.nativePreviewOpen = false;
+      this.returnToBrowse();
+    }
+  }
+}

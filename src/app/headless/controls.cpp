@@ -1,0 +1,280 @@
+// The control verbs: the outside world acting on the fakes. Verbs that touch
+// window, focus, hotkey or tray state run on the main thread, in input order
+// with the command calls; bg_* run on a blocking-pool thread.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "commands/reply.h"
+#include "commands/settings/hotkey_recording_state.h"
+#include "headless/driver.h"
+#include "shell/runtime.h"
+
+namespace jorvabel::headless_driver {
+
+namespace {
+
+using support::json::Object;
+using support::json::Value;
+using Json = nlohmann::ordered_json;
+
+std::string text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::optional<std::string> text_member(const Object& line, std::string_view key) {
+  const auto* v = member(line, key);
+  if (v == nullptr || v->string() == nullptr) return std::nullopt;
+  return *v->string();
+}
+
+std::optional<bool> bool_member(const Object& line, std::string_view key) {
+  const auto* v = member(line, key);
+  if (v == nullptr || v->boolean() == nullptr) return std::nullopt;
+  return *v->boolean();
+}
+
+std::optional<double> number(const Value* v) {
+  if (v == nullptr) return std::nullopt;
+  if (const auto* d = std::get_if<double>(&v->data)) return *d;
+  if (const auto* i = std::get_if<std::int64_t>(&v->data)) return static_cast<double>(*i);
+  if (const auto* u = std::get_if<std::uint64_t>(&v->data)) return static_cast<double>(*u);
+  return std::nullopt;
+}
+
+std::optional<platform::Point> point(const Value* v) {
+  if (v == nullptr || v->object() == nullptr) return std::nullopt;
+  auto x = number(member(*v->object(), "x"));
+  auto y = number(member(*v->object(), "y"));
+  if (!x || !y) return std::nullopt;
+  return platform::Point{*x, *y};
+}
+
+std::optional<platform::Rect> rect(const Value* v) {
+  if (v == nullptr || v->object() == nullptr) return std::nullopt;
+  const auto& o = *v->object();
+  auto x = number(member(o, "x"));
+  auto y = number(member(o, "y"));
+  auto w = number(member(o, "width"));
+  auto h = number(member(o, "height"));
+  if (!x || !y || !w || !h) return std::nullopt;
+  return platform::Rect{*x, *y, *w, *h};
+}
+
+Json rect_json(const platform::Rect& r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
+
+void bad_line(Driver& d, const std::string& id, std::string_view what) {
+  d.out().err(id, commands::to_json_text(std::string(what)));
+}
+
+// Runs `body` on the main thread and answers its JSON (an error text when it
+// answers a string starting with "!").
+void on_main_thread(Driver& d, const std::string& id, std::function<Json()> body) {
+  auto posted = d.app().post([&d, id, body = std::move(body)] {
+    Json answer = body();
+    if (answer.is_string() && answer.get<std::string>().starts_with("!")) {
+      d.out().err(id, commands::to_json_text(answer.get<std::string>().substr(1)));
+    } else {
+      d.out().ok(id, text(answer));
+    }
+  });
+  if (!posted) d.out().err(id, commands::to_json_text(posted.error().text()));
+}
+
+platform::headless::FailSwitch* fail_switch(Driver& d, std::string_view service) {
+  auto& f = d.fakes();
+  if (service == "main" || service == "quick") {
+    auto w = f.windows->headless(service);
+    return w ? &w->failures() : nullptr;
+  }
+  if (service == "status_item") return &f.status_item->failures();
+  if (service == "login_item") return &f.login_item->failures();
+  if (service == "opener") return &f.opener->failures();
+  if (service == "activation") return &f.activation->failures();
+  return nullptr;
+}
+
+void fail(Driver& d, const std::string& id, const Object& line, bool on) {
+  auto service = text_member(line, "service");
+  auto operation = text_member(line, "operation");
+  if (!service || !operation) return bad_line(d, id, "fail needs \"service\" and \"operation\"");
+  std::string message = text_member(line, "text").value_or("injected failure");
+  on_main_thread(d, id, [&d, service = *service, operation = *operation, message, on]() -> Json {
+    bool known = false;
+    if (service == "hotkeys") {
+      known = on ? d.fakes().hotkeys->fail(operation, message) : d.fakes().hotkeys->unfail(operation);
+    } else if (auto* sw = fail_switch(d, service)) {
+      known = on ? sw->fail(operation, message) : sw->unfail(operation);
+    } else {
+      return "!unknown service " + service;
+    }
+    if (!known) return "!unknown operation " + operation + " of " + service;
+    return nullptr;
+  });
+}
+
+void focus(Driver& d, const std::string& id, const Object& line) {
+  auto window = text_member(line, "window");
+  auto focused = bool_member(line, "focused");
+  if (!window || !focused) return bad_line(d, id, "focus needs \"window\" and \"focused\"");
+  on_main_thread(d, id, [&d, window = *window, focused = *focused]() -> Json {
+    if (!d.fakes().windows->headless(window)) return "!unknown window " + window;
+    return d.fakes().windows->set_focus(window, focused);
+  });
+}
+
+void hotkey(Driver& d, const std::string& id, const Object& line) {
+  auto chord = text_member(line, "chord");
+  auto state = text_member(line, "state").value_or("pressed");
+  if (!chord || (state != "pressed" && state != "released"))
+    return bad_line(d, id, "hotkey needs \"chord\" and \"state\" (pressed or released)");
+  auto hk_state = state == "pressed" ? platform::HotkeyState::Pressed : platform::HotkeyState::Released;
+  on_main_thread(d, id, [&d, chord = *chord, hk_state]() -> Json { return d.fakes().hotkeys->send(chord, hk_state); });
+}
+
+void tray(Driver& d, const std::string& id, const Object& line) {
+  using Event = platform::StatusItemEvent;
+  static const std::map<std::string, Event::Kind, std::less<>> kinds = {{"click", Event::Kind::Click},
+                                                                        {"double_click", Event::Kind::DoubleClick},
+                                                                        {"enter", Event::Kind::Enter},
+                                                                        {"move", Event::Kind::Move},
+                                                                        {"leave", Event::Kind::Leave}};
+  static const std::map<std::string, platform::PointerButton, std::less<>> buttons = {
+      {"left", platform::PointerButton::Left},
+      {"right", platform::PointerButton::Right},
+      {"middle", platform::PointerButton::Middle}};
+  Event event;
+  auto kind = kinds.find(text_member(line, "kind").value_or("click"));
+  auto button = buttons.find(text_member(line, "button").value_or("left"));
+  auto state = text_member(line, "state").value_or("up");
+  if (kind == kinds.end() || button == buttons.end() || (state != "up" && state != "down"))
+    return bad_line(d, id, "tray needs kind (click, double_click, enter, move, leave), button (left, right, "
+                           "middle) and state (down, up)");
+  event.kind = kind->second;
+  event.button = button->second;
+  event.state = state == "up" ? platform::ButtonState::Up : platform::ButtonState::Down;
+  if (auto p = point(member(line, "position"))) event.position = *p;
+  event.icon_rect = rect(member(line, "rect"));
+  on_main_thread(d, id, [&d, event]() -> Json { return d.fakes().status_item->send(event); });
+}
+
+void screens(Driver& d, const std::string& id, const Object& line) {
+  std::vector<platform::Screen> list;
+  if (const auto* v = member(line, "screens"); v && v->array()) {
+    for (const auto& s : *v->array()) {
+      if (!s.object()) return bad_line(d, id, "each screen is an object");
+      auto frame = rect(member(*s.object(), "frame"));
+      auto visible = rect(member(*s.object(), "visible_frame"));
+      if (!frame) return bad_line(d, id, "each screen needs a \"frame\"");
+      list.push_back({*frame, visible.value_or(*frame), number(member(*s.object(), "scale_factor")).value_or(1.0)});
+    }
+  } else {
+    return bad_line(d, id, "screens needs a \"screens\" list");
+  }
+  std::optional<std::size_t> main;
+  if (const auto* m = member(line, "main"); m && !m->is_null()) {
+    auto index = m->as_unsigned(list.size() == 0 ? 0 : list.size() - 1);
+    if (!index || list.empty()) return bad_line(d, id, "\"main\" must index a screen or be null");
+    main = static_cast<std::size_t>(*index);
+  }
+  auto pointer = point(member(line, "pointer"));
+  on_main_thread(d, id, [&d, list, main, pointer]() -> Json {
+    d.fakes().screens->set_screens(list, main);
+    if (pointer) d.fakes().screens->set_pointer(*pointer);
+    return nullptr;
+  });
+}
+
+void block_main(Driver& d, const std::string& id, const Object& line) {
+  auto ms = member(line, "ms") ? member(line, "ms")->as_unsigned(600'000) : std::nullopt;
+  if (!ms) return bad_line(d, id, "block_main needs \"ms\" (0 to 600000)");
+  // Answers as soon as the main thread is held, then holds it.
+  auto posted = d.app().post([&d, id, ms = *ms] {
+    d.out().ok(id, "null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  });
+  if (!posted) d.out().err(id, commands::to_json_text(posted.error().text()));
+}
+
+void panic_in_job(Driver& d, const std::string& id) {
+  d.app().runtime().spawn([&d, id] {
+    auto outcome = shell::run_blocking(d.app().runtime(), []() -> int { throw shell::Panic("panic_in_job"); });
+    auto reply = commands::reply(outcome);
+    if (reply.ok) {
+      d.out().ok(id, reply.json);
+    } else {
+      d.out().err(id, reply.json);
+    }
+  });
+}
+
+Json inspect(Driver& d) {
+  auto& f = d.fakes();
+  Json out = Json::object();
+  out["states"] = d.app().states().names();
+  Json windows = Json::object();
+  for (const auto& w : f.windows->snapshots()) {
+    windows[w.label] = {{"visible", w.visible},
+                        {"key", w.key},
+                        {"frame", rect_json(w.frame)},
+                        {"decorated", w.decorated},
+                        {"panel", w.panel},
+                        {"collection_behavior", w.collection_behavior},
+                        {"style_mask", w.style_mask},
+                        {"prevents_activation", w.prevents_activation},
+                        {"webview_focused", w.webview_focused}};
+  }
+  out["windows"] = windows;
+  auto recording = d.app().states().get<commands::settings::HotkeyRecordingState>();
+  out["recording"] = recording ? Json(recording->recording.load()) : Json(nullptr);
+  Json chords = Json::array();
+  for (const auto& held : f.hotkeys->held()) chords.push_back({{"chord", held.chord}, {"kind", held.kind}});
+  out["hotkeys"] = chords;
+  out["login_item"] = f.login_item->enabled();
+  out["activation_policy"] =
+      f.activation->policy() == platform::ActivationPolicy::Regular ? "regular" : "accessory";
+  if (auto item = f.status_item->installed()) {
+    out["tray"] = {{"id", item->id}, {"tooltip", item->tooltip}, {"menu_on_left_click", item->menu_on_left_click}};
+  } else {
+    out["tray"] = nullptr;
+  }
+  out["opened"] = f.opener->opened();
+  out["haptics"] = f.haptics->performed();
+  return out;
+}
+
+}  // namespace
+
+bool run_control(Driver& d, const std::string& id, std::string_view verb, const Object& line) {
+  if (verb == "focus") {
+    focus(d, id, line);
+  } else if (verb == "outside_click") {
+    on_main_thread(d, id, [&d]() -> Json { return d.fakes().activation->outside_click(); });
+  } else if (verb == "deactivate") {
+    on_main_thread(d, id, [&d]() -> Json { return d.fakes().activation->deactivate(); });
+  } else if (verb == "hotkey") {
+    hotkey(d, id, line);
+  } else if (verb == "tray") {
+    tray(d, id, line);
+  } else if (verb == "screens") {
+    screens(d, id, line);
+  } else if (verb == "fail") {
+    fail(d, id, line, true);
+  } else if (verb == "unfail") {
+    fail(d, id, line, false);
+  } else if (verb == "block_main") {
+    block_main(d, id, line);
+  } else if (verb == "panic_in_job") {
+    panic_in_job(d, id);
+  } else if (verb == "inspect") {
+    on_main_thread(d, id, [&d] { return inspect(d); });
+  } else {
+    // SEAM(window): bg_hide, bg_show. SEAM(capture): pasteboard, pasteboard_written.
+    // SEAM(paste): frontmost.
+    return false;
+  }
+  return true;
+}
+
+}  // namespace jorvabel::headless_driver

@@ -1,0 +1,58 @@
+// The line protocol of jorvabel-headless (docs/headless.md): command calls
+// go to the dispatcher on the main thread, control lines act on the fakes
+// as the outside world would.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "commands/dispatch.h"
+#include "headless/output.h"
+#include "platform/headless/desktop.h"
+#include "platform/headless/glib_main_loop.h"
+#include "shell/app.h"
+#include "support/json.h"
+
+namespace jorvabel::headless_driver {
+
+// The fakes behind the Platform, kept typed for the control lines.
+struct Fakes : platform::headless::HeadlessDesktop {
+  std::shared_ptr<platform::headless::GlibMainLoop> main_loop;
+
+  // Every fake, made on the calling (main) thread.
+  static Fakes make();
+  platform::Platform platform(std::shared_ptr<platform::EventSink> events) const;
+};
+
+class Driver {
+ public:
+  Driver(Output& out, Fakes fakes, shell::App& app);
+
+  // Handles one input line; called on the reader thread, in input order.
+  void handle(std::string_view line);
+
+  Output& out() { return out_; }
+  Fakes& fakes() { return fakes_; }
+  shell::App& app() { return app_; }
+
+ private:
+  void command(std::string id, const support::json::Object& line);
+  void control(std::string id, std::string_view verb, const support::json::Object& line);
+
+  Output& out_;
+  Fakes fakes_;
+  shell::App& app_;
+  commands::CommandTable table_;
+};
+
+// ---- pieces shared by the control verbs (controls.cpp) ----
+
+// The member `key` of `line`, or null.
+const support::json::Value* member(const support::json::Object& line, std::string_view key);
+
+// Runs one control verb. Answers through `driver.out()` with `id`, now or
+// later; false for a verb it does not know.
+bool run_control(Driver& driver, const std::string& id, std::string_view verb, const support::json::Object& line);
+
+}  // namespace jorvabel::headless_driver

@@ -1,0 +1,49 @@
+// jorvabel-headless: the program's own run, start-up and dispatcher on the
+// in-process platform, driven by JSON lines (docs/headless.md).
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless/driver.h"
+#include "shell/run.h"
+#include "startup/startup_failure.h"
+
+using namespace jorvabel;
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  headless_driver::Output out;
+  auto fakes = headless_driver::Fakes::make();
+  auto platform = fakes.platform(std::make_shared<headless_driver::OutputEvents>(out));
+  std::unique_ptr<headless_driver::Driver> driver;
+
+  shell::RunHooks hooks;
+  hooks.on_ready = [&](shell::App& app) {
+    bool failed = app.states().has<startup::StartupFailure>();
+    out.line(failed ? R"({"ready":true,"mode":"startup_failure"})" : R"({"ready":true,"mode":"normal"})");
+    driver = std::make_unique<headless_driver::Driver>(out, fakes, app);
+    // Input is read only from here on, so no line is handled before setup
+    // has returned. End of input ends the program like quit_app.
+    std::thread([d = driver.get(), &app, &out] {
+      std::string line;
+      while (std::getline(std::cin, line)) d->handle(line);
+      // Lines already sent are answered first (a slow answer is not waited
+      // for past the deadline); then the loop ends after the queued jobs.
+      out.wait_for_answers(std::chrono::seconds(10));
+      (void)app.post([&app] { app.exit(0); });
+    }).detach();
+  };
+  // The reader thread may still be blocked on input: end the process here,
+  // with every line already written and flushed.
+  hooks.on_exit = [](shell::App&, int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+  };
+  int status = shell::run(std::move(platform), std::move(args), std::move(hooks));
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,49 @@
+#include "headless/output.h"
+
+#include <cstdio>
+
+#include "commands/reply.h"
+
+namespace jorvabel::headless_driver {
+
+void Output::line(std::string_view line) {
+  std::lock_guard lock(mutex_);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void Output::ok(std::string_view id, std::string_view value) {
+  line(std::string("{\"id\":").append(id).append(",\"ok\":").append(value).append("}"));
+  std::lock_guard lock(mutex_);
+  if (pending_ > 0) --pending_;
+  answered_.notify_all();
+}
+
+void Output::err(std::string_view id, std::string_view value) {
+  line(std::string("{\"id\":").append(id).append(",\"err\":").append(value).append("}"));
+  std::lock_guard lock(mutex_);
+  if (pending_ > 0) --pending_;
+  answered_.notify_all();
+}
+
+void Output::expect_answer() {
+  std::lock_guard lock(mutex_);
+  ++pending_;
+}
+
+void Output::wait_for_answers(std::chrono::milliseconds deadline) {
+  std::unique_lock lock(mutex_);
+  answered_.wait_for(lock, deadline, [this] { return pending_ == 0; });
+}
+
+error::Result<void> OutputEvents::deliver(std::string_view name, std::string_view payload_json) {
+  out_.line(std::string("{\"event\":")
+                .append(commands::to_json_text(name))
+                .append(",\"payload\":")
+                .append(payload_json)
+                .append("}"));
+  return {};
+}
+
+}  // namespace jorvabel::headless_driver

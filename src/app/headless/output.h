@@ -1,0 +1,45 @@
+// The driver's standard output: one JSON object a line, written whole and
+// flushed, whichever thread writes.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/event_sink.h"
+
+namespace jorvabel::headless_driver {
+
+class Output {
+ public:
+  // Writes `line` and a newline, flushed, without interleaving other lines.
+  void line(std::string_view line);
+  // {"id":ID,"ok":VALUE} and {"id":ID,"err":VALUE}; ID and VALUE are JSON text.
+  void ok(std::string_view id, std::string_view value);
+  void err(std::string_view id, std::string_view value);
+
+  // Counts a line that will be answered with ok() or err().
+  void expect_answer();
+  // Waits until every expected answer has been written, or `deadline` passed.
+  void wait_for_answers(std::chrono::milliseconds deadline);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable answered_;
+  std::size_t pending_ = 0;
+};
+
+// Events as {"event":NAME,"payload":PAYLOAD}, in the order emitted.
+class OutputEvents : public platform::EventSink {
+ public:
+  explicit OutputEvents(Output& out) : out_(out) {}
+  error::Result<void> deliver(std::string_view name, std::string_view payload_json) override;
+
+ private:
+  Output& out_;
+};
+
+}  // namespace jorvabel::headless_driver

@@ -1,0 +1,37 @@
+#include "platform/headless/desktop.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <utility>
+
+namespace jorvabel::platform::headless {
+
+HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
+    : screens(std::make_shared<HeadlessScreens>()),
+      windows(std::make_shared<HeadlessWindows>(screens)),
+      activation(std::make_shared<HeadlessActivation>(windows)),
+      status_item(std::make_shared<HeadlessStatusItem>()),
+      hotkeys(std::make_shared<HeadlessHotkeys>()),
+      login_item(std::make_shared<HeadlessLoginItem>()),
+      opener(std::make_shared<HeadlessOpener>()),
+      haptics(std::make_shared<HeadlessHaptics>()),
+      workspace(std::make_shared<Workspace>(static_cast<std::int32_t>(::getpid()))),
+      pasteboard(std::make_shared<FakePasteboard>()),
+      clock(std::move(clock_)) {}
+
+void HeadlessDesktop::install(Platform& platform) const {
+  platform.windows = windows;
+  platform.screens = screens;
+  platform.activation = activation;
+  platform.status_item = status_item;
+  platform.hotkeys = hotkeys;
+  platform.login_item = login_item;
+  platform.opener = opener;
+  platform.haptics = haptics;
+  platform.workspace = workspace;
+  platform.pasteboard = pasteboard;
+  platform.clock = clock;
+}
+
+}  // namespace jorvabel::platform::headless

@@ -1,0 +1,57 @@
+// The headless panels and desktop as one set: every fake the panel code
+// talks to, kept with its concrete type so a test or the driver's control
+// lines can drive it, and installed into a platform::Platform in one call.
+//
+// What the driver's control lines map to:
+//   focus (window, focused)   windows->set_focus(label, focused)
+//   outside_click             activation->outside_click()
+//   deactivate                activation->deactivate()
+//   hotkey (chord, state)     hotkeys->send(chord, state)
+//   tray (event)              status_item->send(event)
+//   frontmost (pid)           workspace->set_frontmost(FrontWindow{pid, window})
+//   screens (...)             screens->set_screens(...), screens->set_pointer(...)
+//   clipboard (types, data)   pasteboard->set_contents(...)
+//   fail / unfail             <fake>->failures().fail(op, text) (hotkeys->fail)
+//   inspect                   windows->snapshots(), hotkeys->held(),
+//                             login_item->enabled(), activation->policy(),
+//                             status_item->installed(), opener->opened()
+#pragma once
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/headless/activation.h"
+#include "platform/headless/haptics.h"
+#include "platform/headless/hotkeys.h"
+#include "platform/headless/login_item.h"
+#include "platform/headless/opener.h"
+#include "platform/headless/panel_windows.h"
+#include "platform/headless/pasteboard.h"
+#include "platform/headless/screens.h"
+#include "platform/headless/status_item.h"
+#include "platform/headless/workspace.h"
+#include "platform/platform.h"
+
+namespace jorvabel::platform::headless {
+
+struct HeadlessDesktop {
+  // Fresh fakes in their first states; `clock` defaults to the machine's.
+  explicit HeadlessDesktop(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>());
+
+  // Sets the panel and desktop members of `platform` to these fakes.
+  void install(Platform& platform) const;
+
+  std::shared_ptr<HeadlessScreens> screens;
+  std::shared_ptr<HeadlessWindows> windows;
+  std::shared_ptr<HeadlessActivation> activation;
+  std::shared_ptr<HeadlessStatusItem> status_item;
+  std::shared_ptr<HeadlessHotkeys> hotkeys;
+  std::shared_ptr<HeadlessLoginItem> login_item;
+  std::shared_ptr<HeadlessOpener> opener;
+  std::shared_ptr<HeadlessHaptics> haptics;
+  std::shared_ptr<Workspace> workspace;
+  std::shared_ptr<FakePasteboard> pasteboard;
+  std::shared_ptr<Clock> clock;
+};
+
+}  // namespace jorvabel::platform::headless

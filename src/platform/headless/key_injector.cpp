@@ -1,0 +1,32 @@
+#include "platform/headless/key_injector.h"
+
+namespace jorvabel::platform::headless {
+
+KeyPermission KeyInjector::permission() {
+  std::lock_guard lock(mutex_);
+  return permission_;
+}
+
+bool KeyInjector::post_paste() {
+  std::lock_guard lock(mutex_);
+  if (fail_post_) return false;
+  posted_.emplace_back("ctrl+v");
+  return true;
+}
+
+void KeyInjector::set_permission(KeyPermission permission) {
+  std::lock_guard lock(mutex_);
+  permission_ = permission;
+}
+
+void KeyInjector::fail_post(bool fail) {
+  std::lock_guard lock(mutex_);
+  fail_post_ = fail;
+}
+
+std::vector<std::string> KeyInjector::posted() const {
+  std::lock_guard lock(mutex_);
+  return posted_;
+}
+
+}  // namespace jorvabel::platform::headless

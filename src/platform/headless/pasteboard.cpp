@@ -1,0 +1,171 @@
+#include "platform/headless/pasteboard.h"
+
+#include <algorithm>
+
+namespace jorvabel::platform::headless {
+namespace {
+
+std::string_view operation_name(FakePasteboard::Operation op) {
+  switch (op) {
+    case FakePasteboard::Operation::Context: return "context";
+    case FakePasteboard::Operation::Types: return "type list";
+    case FakePasteboard::Operation::Read: return "read";
+    case FakePasteboard::Operation::Write: return "write";
+  }
+  return "operation";
+}
+
+std::string switched_off(FakePasteboard::Operation op) {
+  return std::string(operation_name(op)) + " failed (test switch)";
+}
+
+}  // namespace
+
+class FakePasteboard::Context : public PasteboardContext {
+ public:
+  explicit Context(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  PasteboardResult<std::uint64_t> change_count() override {
+    std::lock_guard lock(state_->mutex);
+    return state_->change_count;
+  }
+
+  PasteboardResult<std::vector<std::string>> types() override {
+    std::lock_guard lock(state_->mutex);
+    if (state_->failing.contains(Operation::Types)) return std::unexpected(switched_off(Operation::Types));
+    std::vector<std::string> out;
+    for (const TypedData& t : state_->contents) out.push_back(t.type);
+    return out;
+  }
+
+  PasteboardResult<Bytes> read_raw(std::string_view type, std::size_t max_bytes) override {
+    std::lock_guard lock(state_->mutex);
+    return read_locked(type, max_bytes);
+  }
+
+  PasteboardResult<std::string> read_text() override {
+    std::lock_guard lock(state_->mutex);
+    for (std::string_view type : pasteboard_types::kText) {
+      if (auto data = read_locked(type, kUnbounded)) return text_as_utf8(type, *data);
+    }
+    return std::unexpected(std::string("no text on the clipboard"));
+  }
+
+  PasteboardResult<std::string> read_html() override {
+    std::lock_guard lock(state_->mutex);
+    auto data = read_locked(pasteboard_types::kHtml, kUnbounded);
+    if (!data) return std::unexpected(data.error());
+    return html_as_utf8(*data);
+  }
+
+  PasteboardResult<std::string> read_rtf() override {
+    std::lock_guard lock(state_->mutex);
+    for (std::string_view type : pasteboard_types::kRtf) {
+      if (auto data = read_locked(type, kUnbounded)) return text_as_utf8(type, *data);
+    }
+    return std::unexpected(std::string("no RTF on the clipboard"));
+  }
+
+  PasteboardResult<std::vector<std::string>> read_file_list() override {
+    std::lock_guard lock(state_->mutex);
+    for (std::string_view type : pasteboard_types::kFileList) {
+      auto data = read_locked(type, kUnbounded);
+      if (!data) continue;
+      return file_list_paths(type, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    }
+    return std::unexpected(std::string("no file list on the clipboard"));
+  }
+
+  PasteboardResult<Bytes> read_image(std::size_t max_bytes) override {
+    std::lock_guard lock(state_->mutex);
+    for (const TypedData& t : state_->contents) {
+      if (!t.type.starts_with("image/")) continue;
+      if (auto data = read_locked(t.type, max_bytes)) return data;
+    }
+    return std::unexpected(std::string("no image on the clipboard"));
+  }
+
+  PasteboardResult<void> write(const std::vector<PasteboardContent>& contents) override {
+    std::lock_guard lock(state_->mutex);
+    if (state_->failing.contains(Operation::Write)) return std::unexpected(switched_off(Operation::Write));
+    state_->contents = typed_contents(contents);
+    state_->last_write = contents;
+    ++state_->change_count;
+    return {};
+  }
+
+ private:
+  PasteboardResult<Bytes> read_locked(std::string_view type, std::size_t max_bytes) {
+    if (state_->failing.contains(Operation::Read)) return std::unexpected(switched_off(Operation::Read));
+    if (state_->failing_types.contains(std::string(type))) return std::unexpected(switched_off(Operation::Read));
+    auto it = std::find_if(state_->contents.begin(), state_->contents.end(),
+                           [&](const TypedData& t) { return t.type == type; });
+    if (it == state_->contents.end()) return std::unexpected("no data of type " + std::string(type));
+    state_->read_log.emplace_back(type);
+    const std::size_t keep = max_bytes == kUnbounded ? it->data.size() : std::min(it->data.size(), max_bytes + 1);
+    return Bytes(it->data.begin(), it->data.begin() + static_cast<std::ptrdiff_t>(keep));
+  }
+
+  std::shared_ptr<State> state_;
+};
+
+FakePasteboard::FakePasteboard() : state_(std::make_shared<State>()) {}
+
+void FakePasteboard::set_contents(std::vector<TypedData> contents) {
+  std::lock_guard lock(state_->mutex);
+  state_->contents = std::move(contents);
+  ++state_->change_count;
+}
+
+void FakePasteboard::set_change_count(std::uint64_t count) {
+  std::lock_guard lock(state_->mutex);
+  state_->change_count = count;
+}
+
+void FakePasteboard::set_failing(Operation operation, bool failing) {
+  std::lock_guard lock(state_->mutex);
+  if (failing) {
+    state_->failing.insert(operation);
+  } else {
+    state_->failing.erase(operation);
+  }
+}
+
+void FakePasteboard::fail_read_of(std::string type, bool failing) {
+  std::lock_guard lock(state_->mutex);
+  if (failing) {
+    state_->failing_types.insert(std::move(type));
+  } else {
+    state_->failing_types.erase(type);
+  }
+}
+
+std::vector<TypedData> FakePasteboard::contents() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->contents;
+}
+
+std::uint64_t FakePasteboard::change_count_now() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->change_count;
+}
+
+std::optional<std::vector<PasteboardContent>> FakePasteboard::last_write() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->last_write;
+}
+
+std::vector<std::string> FakePasteboard::read_log() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->read_log;
+}
+
+PasteboardResult<std::shared_ptr<PasteboardContext>> FakePasteboard::open() {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->failing.contains(Operation::Context)) return std::unexpected(switched_off(Operation::Context));
+  }
+  return std::shared_ptr<PasteboardContext>(std::make_shared<Context>(state_));
+}
+
+}  // namespace jorvabel::platform::headless

@@ -1,0 +1,56 @@
+// The desktop's applications as a test sets them: who is in front, which
+// processes live, and how the next activation request turns out.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <variant>
+#include <vector>
+
+#include "platform/workspace.h"
+
+namespace jorvabel::platform::headless {
+
+class Workspace final : public platform::Workspace {
+ public:
+  // How the next activation request plays out (one request each; later
+  // requests bring the target in front at once).
+  struct AfterPolls { unsigned polls = 0; };  // in front after that many `frontmost` calls
+  struct Never {};                            // the request is made; nothing comes to front
+  struct Third { std::int32_t pid = 0; };     // another application comes to front instead
+  using Activation = std::variant<AfterPolls, Never, Third>;
+
+  explicit Workspace(std::int32_t own_pid);
+
+  std::optional<FrontWindow> frontmost() override;
+  std::int32_t own_pid() const override { return own_pid_; }
+  bool is_alive(std::int32_t pid) override;
+  bool activate(const FrontWindow& target) override;
+  std::optional<AppIdentity> front_application() override;
+
+  // Test controls. Every process with a positive id is alive until killed.
+  void set_frontmost(std::optional<FrontWindow> front);
+  void set_front_application(std::optional<AppIdentity> app);
+  void kill(std::int32_t pid);
+  void script_activation(Activation next);
+  // Makes every later activation request fail to be made.
+  void fail_activation(bool fail);
+  std::vector<FrontWindow> activation_requests() const;
+
+ private:
+  const std::int32_t own_pid_;
+  mutable std::mutex mutex_;
+  std::optional<FrontWindow> front_;
+  std::optional<AppIdentity> front_app_;
+  std::set<std::int32_t> dead_;
+  std::optional<Activation> script_;
+  bool fail_activation_ = false;
+  std::vector<FrontWindow> requests_;
+  // A target waiting to come to front once `polls_left` frontmost calls pass.
+  std::optional<FrontWindow> pending_;
+  unsigned polls_left_ = 0;
+};
+
+}  // namespace jorvabel::platform::headless

@@ -1,0 +1,52 @@
+// The capture workflow: where a clip taken from the clipboard is stored,
+// retention applied and the windows told. start() is how the program's
+// start-up sets the whole capture pipeline going.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "clipboard/source/source_app.h"
+#include "clipboard/system/watcher.h"
+#include "error/app_error.h"
+#include "history/model/clip.h"
+#include "platform/directories.h"
+#include "settings/service/settings_service.h"
+#include "shell/app.h"
+#include "state/app_state.h"
+#include "state/history_runtime.h"
+
+namespace jorvabel::workflows::capture {
+
+inline constexpr std::string_view kHistoryChanged = "history_changed";
+
+// Sends one event to every window; failures are the sender's to ignore.
+using Emit = std::function<void(std::string_view event, std::string payload_json)>;
+
+// Stores `clip` in the environment in force (the demo one while demo mode
+// is on), applies retention with the stored settings' retention_days and
+// history_limit, then emits "history_changed" {"latest_id": id}. Errors of
+// the settings read, the runtime lock, the store or retention come back
+// unchanged and nothing is emitted (a clip stored before a retention
+// failure stays).
+error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const Emit& emit,
+                            const state::HistoryRuntime& runtime,
+                            const settings::service::SettingsService& settings_service,
+                            const history::model::NewClip& clip);
+
+// The capture callback of the watcher: capture() over copies of the
+// runtime and settings handles, directories and events from `app`.
+clipboard::system::CaptureCallback capture_callback(shell::App& app, const state::AppState& state);
+
+// Starts the clipboard watcher (Part of start-up, once per process): reads
+// the clipboard from app.platform().pasteboard, asks `source` where items
+// come from, and stores every capture through capture(). `app` must outlive
+// the process's threads (it does: one App lives for the whole process).
+// Fails (Platform) only when the watcher thread cannot be spawned, or when
+// the platform has no clipboard.
+error::Result<void> start(shell::App& app, const state::AppState& state,
+                          std::shared_ptr<clipboard::source::SourceAppLookup> source);
+
+}  // namespace jorvabel::workflows::capture
