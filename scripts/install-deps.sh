@@ -8,6 +8,7 @@ apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config git ca-certificates \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev \
   libstb-dev libtiff-dev libidn2-dev \
+  libgdk-pixbuf2.0-bin librsvg2-common \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   chromium fonts-noto-cjk \
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev \

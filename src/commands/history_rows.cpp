@@ -1,9 +1,12 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "commands/dispatch.h"
 #include "commands/rows.h"
 #include "state/app_state.h"
+#include "window/panel_states.h"
+#include "window/panels.h"
 
 namespace jorvabel::commands {
 
@@ -24,6 +27,43 @@ void add_history_rows(CommandTable& table) {
         }));
       },
       Shared<AppState>{}, Arg<HistoryQuery>{"request"}));
+
+  table.add(sync_row(
+      "get_history_facets",
+      [](shell::App&, AppState& state, HistoryQuery request, std::optional<std::string> source_query) {
+        return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
+          return env.history_service.database()->history_facets(request, source_query.value_or(""));
+        }));
+      },
+      Shared<AppState>{}, Arg<HistoryQuery>{"request"}, OptArg<std::string>{"sourceQuery"}));
+
+  table.add(sync_row(
+      "set_quick_selection",
+      [](shell::App&, window::QuickSelectionState& selection, std::optional<std::string> id) {
+        selection.set(std::move(id));
+        return Reply::null();
+      },
+      Shared<window::QuickSelectionState>{}, OptArg<std::string>{"id"}));
+
+  // Hides the calling window's panel (reason Escape) through the main-thread
+  // bridge; a failure of either is Platform with its text.
+  table.add(sync_row(
+      "hide_panel",
+      [](shell::App& app, std::string calling_window) {
+        auto hidden = window::hide_panel(app, calling_window, window::HideReason::Escape);
+        if (!hidden) return Reply::app_error(error::AppError::platform(hidden.error().text()));
+        return Reply::null();
+      },
+      CallingWindow{}));
+
+  table.add(sync_row(
+      "show_full_panel",
+      [](shell::App& app, std::optional<std::string> selected_id, std::optional<bool> settings,
+         std::optional<bool> permission_guide) {
+        return reply(window::open_full_panel(app, std::move(selected_id), settings.value_or(false),
+                                             permission_guide.value_or(false)));
+      },
+      OptArg<std::string>{"selectedId"}, OptArg<bool>{"settings"}, OptArg<bool>{"permissionGuide"}));
 
   table.add(sync_row(
       "get_clip",

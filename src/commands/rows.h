@@ -7,9 +7,8 @@ namespace jorvabel::commands {
 
 class CommandTable;
 
-// query_history, get_history_facets, get_clip, get_clip_page, delete_clip,
-// set_clip_favorite, clear_history, copy_clip, set_quick_selection, hide_panel,
-// show_full_panel (commands/history_rows.cpp)
+// query_history, get_history_facets, get_clip, get_clip_page, copy_clip,
+// set_quick_selection, hide_panel, show_full_panel (commands/history_rows.cpp)
 void add_history_rows(CommandTable& table);
 // get_settings, update_settings, record_update_check, skip_update_version,
 // set_hotkey_recording, perform_pager_haptic, the opener commands, open_log_dir
@@ -18,5 +17,9 @@ void add_settings_rows(CommandTable& table);
 // get_preview_capability, quit_app, get_startup_failure, get_onboarding_state,
 // save_onboarding_state (commands/shell_rows.cpp)
 void add_shell_rows(CommandTable& table);
+// delete_clip, set_clip_favorite, clear_history, the four asset getters,
+// preview_clip, open_clip_link, preview_onboarding_example
+// (commands/preview_rows.cpp)
+void add_preview_rows(CommandTable& table);
 
 }  // namespace jorvabel::commands

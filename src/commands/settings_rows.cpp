@@ -1,8 +1,56 @@
 #include "commands/dispatch.h"
 #include "commands/rows.h"
+#include "commands/settings/settings_commands.h"
+#include "shell/config.h"
+#include "state/app_state.h"
 
 namespace jorvabel::commands {
 
-void add_settings_rows(CommandTable&) {}
+namespace {
+
+using state::AppState;
+namespace body = commands::settings;
+
+// A command that opens one fixed page.
+Row page_row(std::string name, std::string_view address) {
+  return sync_row(std::move(name), [address](shell::App& app) { return reply(body::open_url(app, address)); });
+}
+
+}  // namespace
+
+void add_settings_rows(CommandTable& table) {
+  // SEAM(window): get_settings and update_settings (workflows::settings_update).
+
+  table.add(sync_row(
+      "record_update_check",
+      [](shell::App&, AppState& state) { return reply(state.settings_service.record_update_check()); },
+      Shared<AppState>{}));
+  table.add(sync_row(
+      "skip_update_version",
+      [](shell::App&, AppState& state, std::string version) {
+        return reply(state.settings_service.skip_update_version(version));
+      },
+      Shared<AppState>{}, Arg<std::string>{"version"}));
+
+  table.add(sync_row(
+      "set_hotkey_recording",
+      [](shell::App& app, body::HotkeyRecordingState& flag, bool recording) {
+        return reply(body::set_hotkey_recording(app, flag, recording));
+      },
+      Shared<body::HotkeyRecordingState>{}, Arg<bool>{"recording"}));
+
+  table.add(sync_row("perform_pager_haptic", [](shell::App& app) {
+    body::perform_pager_haptic(app);
+    return Reply::null();
+  }));
+  table.add(sync_row("open_log_dir", [](shell::App& app) { return reply(body::open_log_dir(app)); }));
+  table.add(sync_row("open_file_preview_settings",
+                     [](shell::App& app) { return reply(body::open_file_preview_settings(app)); }));
+  table.add(sync_row("open_quicklook_install_page",
+                     [](shell::App& app) { return reply(body::open_quicklook_install_page(app)); }));
+  table.add(page_row("open_release_page", shell::config::kReleaseNotesPage));
+  table.add(page_row("open_repository", shell::config::kRepositoryPage));
+  table.add(page_row("open_website", shell::config::kWebsite));
+}
 
 }  // namespace jorvabel::commands

@@ -18,6 +18,7 @@
 #include "platform/opener.h"
 #include "platform/panel_window.h"
 #include "platform/pasteboard.h"
+#include "platform/preview_window.h"
 #include "platform/screens.h"
 #include "platform/status_item.h"
 #include "platform/workspace.h"
@@ -45,6 +46,8 @@ struct Platform {
   std::shared_ptr<Pasteboard> pasteboard;
   // Time for specified delays (the blur debounce).
   std::shared_ptr<Clock> clock;
+  // The window that previews a clip or a guide example.
+  std::shared_ptr<PreviewWindow> preview_window;
   // Further services (windows, screens, status item, hotkeys, login item,
   // opener, haptics, activation policy, pasteboard, ...) join here.
 };

@@ -10,4 +10,10 @@ inline constexpr std::string_view kVersion = JORVABEL_VERSION;
 // Names the per-user data, cache and log directories.
 inline constexpr std::string_view kIdentifier = "com.jorvabel.app";
 
+// Pages the front end opens with the default browser.
+inline constexpr std::string_view kWebsite = "https://jorvabel.app";
+inline constexpr std::string_view kReleaseNotesPage = "https://jorvabel.app/changelog";
+inline constexpr std::string_view kRepositoryPage = "https://git.jorvabel.app/jorvabel/jorvabel";
+inline constexpr std::string_view kQuickLookInstallPage = "https://jorvabel.app/docs/quick-look";
+
 }  // namespace jorvabel::shell::config

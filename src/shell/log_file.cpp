@@ -18,15 +18,14 @@ error::Result<std::shared_ptr<LogFileSink>> LogFileSink::open(const std::filesys
   if (size >= max_bytes) {
     std::filesystem::remove(path, ec);
     if (ec) return std::unexpected(error::AppError::platform(fmt::format("{}: {}", path.string(), ec.message())));
-    size = 0;
   }
-  std::shared_ptr<LogFileSink> sink(new LogFileSink(path, max_bytes, size));
+  std::shared_ptr<LogFileSink> sink(new LogFileSink(path, max_bytes));
   if (!sink->out_) return std::unexpected(error::AppError::platform(fmt::format("{}: cannot open", path.string())));
   return sink;
 }
 
-LogFileSink::LogFileSink(std::filesystem::path path, std::uintmax_t max_bytes, std::uintmax_t size)
-    : path_(std::move(path)), max_bytes_(max_bytes), size_(size), out_(path_, std::ios::binary | std::ios::app) {}
+LogFileSink::LogFileSink(std::filesystem::path path, std::uintmax_t max_bytes)
+    : path_(std::move(path)), max_bytes_(max_bytes), out_(path_, std::ios::binary | std::ios::app) {}
 
 void LogFileSink::start_new_file() {
   out_.close();
@@ -34,14 +33,15 @@ void LogFileSink::start_new_file() {
   std::filesystem::remove(path_, ec);
   out_.clear();
   out_.open(path_, std::ios::binary | std::ios::trunc);
-  size_ = 0;
+  written_ = 0;
 }
 
 void LogFileSink::write(const support::log::Record&, std::string_view line) {
-  if (size_ >= max_bytes_) start_new_file();
+  const std::uintmax_t bytes = line.size() + 1;
+  if (written_ > 0 && written_ + bytes > max_bytes_) start_new_file();
   out_ << line << '\n';
   out_.flush();
-  size_ += line.size() + 1;
+  written_ += bytes;
 }
 
 }  // namespace jorvabel::shell

@@ -1,7 +1,9 @@
 // The log file: one file in the per-user log directory, with keep-one
 // rotation. When the file is at or past the maximum size as the program
-// starts, or before a write once it has reached it, the file is deleted and
-// a new empty one begun; no older file survives.
+// starts, or when a write would take what this process has written to it
+// past the maximum, the file is deleted and a new empty one begun; no older
+// file survives. A file just under the maximum at start is appended to, so
+// the file stays below twice the maximum.
 #pragma once
 
 #include <cstdint>
@@ -25,19 +27,20 @@ class LogFileSink : public support::log::Sink {
                                                           std::string_view file_name,
                                                           std::uintmax_t max_bytes = kMaxLogFileBytes);
 
-  // Writes the line and a newline, flushed; rotates first when the file has
-  // reached the maximum. A failed write is dropped (logging never fails).
+  // Writes the line and a newline, flushed; rotates first when they would
+  // take this process's part past the maximum. A failed write is dropped
+  // (logging never fails).
   void write(const support::log::Record& record, std::string_view line) override;
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  LogFileSink(std::filesystem::path path, std::uintmax_t max_bytes, std::uintmax_t size);
+  LogFileSink(std::filesystem::path path, std::uintmax_t max_bytes);
   void start_new_file();
 
   std::filesystem::path path_;
   std::uintmax_t max_bytes_;
-  std::uintmax_t size_;
+  std::uintmax_t written_ = 0;  // bytes this process wrote since the file was (re)started or opened
   std::ofstream out_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "shell/autostart.h"
 #include "startup/startup_failure.h"
+#include "window/panels.h"
 
 namespace jorvabel::shell {
 
@@ -15,7 +16,7 @@ void on_second_instance(App& app, const std::vector<std::string>& args) {
     (void)app.post([main] { (void)main->focus_webview(); });
     return;
   }
-  // SEAM(window): window::show_panel_on_main_thread(app).
+  window::show_panel_on_main_thread(app);
 }
 
 }  // namespace jorvabel::shell

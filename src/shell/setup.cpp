@@ -19,6 +19,10 @@
 #include "storage/database/database.h"
 #include "storage/database/settings_table.h"
 #include "support/log.h"
+#include "tray/tray.h"
+#include "window/lifecycle/panel_lifecycle_state.h"
+#include "window/panel_states.h"
+#include "window/panels.h"
 
 namespace jorvabel::shell {
 
@@ -79,13 +83,9 @@ error::Result<Storage> open_storage(App& app) {
 }
 
 // Step 17: the stored chord, else the default, which is then stored.
-error::Result<void> register_hotkey([[maybe_unused]] App& app, state::AppState& state, Settings settings) {
+error::Result<void> register_hotkey(App& app, state::AppState& state, Settings settings) {
   support::log::info(kTarget, "registering global shortcut: {}", settings.hotkey);
-  // SEAM(window): register_panel_hotkey(app, chord) installs the panel handler.
-  auto register_panel_hotkey = [&](std::string_view chord) -> error::Result<void> {
-    (void)chord;
-    return {};
-  };
+  auto register_panel_hotkey = [&](std::string_view chord) { return tray::register_panel_hotkey(app, chord); };
   auto registered = register_panel_hotkey(settings.hotkey);
   if (registered) return {};
   support::log::error(kTarget, "failed to register stored global shortcut: {}", registered.error().text());
@@ -109,8 +109,8 @@ error::Result<void> make_panels(App& app) {
     window->set_style_mask(kNonactivatingPanelMask);
     if (!window->set_prevents_activation())
       support::log::warn(kTarget, "panel {}: mouse activation protection unavailable", label);
-    // SEAM(window): window::handle_focus_event(app, window, focused).
-    window->set_focus_handler([](bool) {});
+    window->set_focus_handler(
+        [&app, label = std::string(label)](bool focused) { window::handle_focus_event(app, label, focused); });
   }
   return {};
 }
@@ -135,8 +135,9 @@ error::Result<void> setup(App& app) {
 
   auto& states = app.states();
   states.manage(state, "state::AppState");
-  // SEAM(window): window::lifecycle::PanelLifecycleState, window::QuickSelectionState
-  // and window::PreviewState register here, in that order.
+  states.manage(std::make_shared<window::lifecycle::PanelLifecycleState>(), "window::lifecycle::PanelLifecycleState");
+  states.manage(std::make_shared<window::QuickSelectionState>(), "window::QuickSelectionState");
+  states.manage(std::make_shared<window::PreviewState>(), "window::PreviewState");
   states.manage(std::make_shared<commands::settings::HotkeyRecordingState>(),
                 "commands::settings::HotkeyRecordingState");
   states.manage(std::make_shared<commands::updater::UpdaterDownloadState>(),
@@ -145,7 +146,7 @@ error::Result<void> setup(App& app) {
   // SEAM(window): workflows::settings_update::reconcile_autostart(app, state->settings_service);
   // an error logs ERROR "failed to reconcile persisted autostart state: {}".
 
-  // SEAM(window): tray::install(app); an error is answered (fatal).
+  if (auto installed = tray::install(app); !installed) return installed;
 
   support::log::info(kTarget, "starting clipboard watcher");
   // SEAM(capture): workflows::capture::start(app, *state); an error is answered (fatal).
@@ -158,7 +159,7 @@ error::Result<void> setup(App& app) {
     support::log::info(kTarget, "autostart launch: keeping panel hidden");
   } else {
     support::log::info(kTarget, "interactive launch: showing panel");
-    // SEAM(window): window::show_panel(app).
+    window::show_panel(app);
   }
 
   support::log::info(kTarget, "setup complete");

@@ -439,6 +439,22 @@ const englishCases = [
     }
   },
   {
+    id: 'main-paste-permission',
+    name: 'main page: a paste that needs the permission shows its message and a button to the permission settings',
+    async run(context) {
+      const { page, screenshot } = context;
+      await openMain(context, { history: mixedHistory(), answers: { paste_clip: { ok: 'copied_permission_required' } } });
+      await clickRow(page, 'text-command');
+      await page.keyboard.press('Enter');
+      const button = await page.waitForSelector('.feedback >> text=Handle permission', { timeout: DEADLINE_MS });
+      assertEqual((await calls(page, 'paste_clip')).map((call) => call.args), [{ id: 'text-command', plainText: false }], 'paste');
+      await settled(page);
+      await screenshotWhenStill(page, screenshot, 'main-paste-permission');
+      await button.click();
+      await page.waitForSelector('main[data-view="settings"]', { timeout: DEADLINE_MS });
+    }
+  },
+  {
     id: 'main-preview-files',
     name: 'main page: file previews load only when picked; access-denied and domain buttons call their commands',
     async run(context) {

@@ -276,6 +276,11 @@ function quickCases(language) {
         await openQuick(context, inLanguage({ clips: [] }));
         const text = (await page.textContent('.quick-panel .empty')).trim();
         assertEqual(text, texts.empty, 'empty text');
+        const strip = await page.evaluate(() => {
+          const node = document.querySelector('.quick-panel .page-scrubber');
+          return [node.getAttribute('aria-disabled'), getComputedStyle(node).opacity];
+        });
+        assertEqual(strip, ['true', '0.35'], 'a single page disables the scrubber');
         for (const key of ['Enter', '1', '0', 'ArrowDown', ' ']) assertEqual(await keyOnList(page, key), true, `${key} left alone`);
         assertEqual(await keyOnList(page, 'Escape'), false, 'Escape handled');
         await page.waitForFunction(() => window.__JORVABEL_BRIDGE__.callsTo('hide_panel').length === 1, null, { timeout: DEADLINE_MS });
@@ -335,6 +340,21 @@ function quickCases(language) {
         const pages = (await callsOf(page, 'query_history')).map((args) => args.request.page);
         assertEqual(pages, [1, 2, 3, 4, 5], 'every page passed is asked for');
         assertEqual((await panelState(page)).status, '5/5', 'status after the drag');
+      }
+    },
+    {
+      id: 'quick-wheel',
+      name: 'a sideways wheel over the scrubber turns a page; an upright one is left to the page',
+      async run(context) {
+        const { page } = context;
+        await openQuick(context, inLanguage());
+        const box = await (await page.$('.quick-panel .page-scrubber')).boundingBox();
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.wheel(0, 120);
+        await page.mouse.wheel(60, 0);
+        await selectedIs(page, 'k11');
+        const pages = (await callsOf(page, 'query_history')).map((args) => args.request.page);
+        assertEqual(pages, [1, 2], 'pages asked for');
       }
     },
     {

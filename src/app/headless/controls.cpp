@@ -12,6 +12,11 @@
 #include "commands/settings/hotkey_recording_state.h"
 #include "headless/driver.h"
 #include "shell/runtime.h"
+#include "state/app_state.h"
+#include "support/crypto.h"
+#include "window/lifecycle/panel_lifecycle_state.h"
+#include "window/panel_states.h"
+#include "window/panels.h"
 
 namespace jorvabel::headless_driver {
 
@@ -82,34 +87,13 @@ void on_main_thread(Driver& d, const std::string& id, std::function<Json()> body
   if (!posted) d.out().err(id, commands::to_json_text(posted.error().text()));
 }
 
-platform::headless::FailSwitch* fail_switch(Driver& d, std::string_view service) {
-  auto& f = d.fakes();
-  if (service == "main" || service == "quick") {
-    auto w = f.windows->headless(service);
-    return w ? &w->failures() : nullptr;
-  }
-  if (service == "status_item") return &f.status_item->failures();
-  if (service == "login_item") return &f.login_item->failures();
-  if (service == "opener") return &f.opener->failures();
-  if (service == "activation") return &f.activation->failures();
-  return nullptr;
-}
-
 void fail(Driver& d, const std::string& id, const Object& line, bool on) {
   auto service = text_member(line, "service");
   auto operation = text_member(line, "operation");
   if (!service || !operation) return bad_line(d, id, "fail needs \"service\" and \"operation\"");
   std::string message = text_member(line, "text").value_or("injected failure");
   on_main_thread(d, id, [&d, service = *service, operation = *operation, message, on]() -> Json {
-    bool known = false;
-    if (service == "hotkeys") {
-      known = on ? d.fakes().hotkeys->fail(operation, message) : d.fakes().hotkeys->unfail(operation);
-    } else if (auto* sw = fail_switch(d, service)) {
-      known = on ? sw->fail(operation, message) : sw->unfail(operation);
-    } else {
-      return "!unknown service " + service;
-    }
-    if (!known) return "!unknown operation " + operation + " of " + service;
+    if (auto problem = switch_failure(d.fakes(), service, operation, message, on)) return "!" + *problem;
     return nullptr;
   });
 }
@@ -209,6 +193,88 @@ void panic_in_job(Driver& d, const std::string& id) {
   });
 }
 
+// bg_hide / bg_show: the panel operation from a blocking-pool thread, as
+// background work (the paste sequence) does it.
+void from_pool(Driver& d, const std::string& id, const Object& line, bool show) {
+  auto label = text_member(line, "window").value_or("main");
+  bool started = d.app().runtime().spawn_blocking([&d, id, label, show] {
+    if (show) {
+      window::show(d.app(), label);
+      d.out().ok(id, "null");
+      return;
+    }
+    auto hidden = window::hide_panel(d.app(), label, window::HideReason::Shortcut);
+    if (hidden) {
+      d.out().ok(id, "null");
+    } else {
+      d.out().err(id, commands::to_json_text(hidden.error().text()));
+    }
+  });
+  if (!started) bad_line(d, id, "the blocking pool has stopped");
+}
+
+void frontmost(Driver& d, const std::string& id, const Object& line) {
+  std::optional<platform::FrontWindow> front;
+  if (const auto* pid = member(line, "pid"); pid && !pid->is_null()) {
+    const auto* n = std::get_if<std::uint64_t>(&pid->data);
+    if (n == nullptr || *n > INT32_MAX) return bad_line(d, id, "frontmost needs \"pid\" (a process id or null)");
+    const auto* w = member(line, "window");
+    auto window = w ? w->as_unsigned() : std::optional<std::uint64_t>(0);
+    front = platform::FrontWindow{static_cast<std::int32_t>(*n), window.value_or(0)};
+  }
+  on_main_thread(d, id, [&d, front]() -> Json {
+    d.fakes().workspace->set_frontmost(front);
+    return nullptr;
+  });
+}
+
+// Sets the clipboard as another program's copy does: each entry is
+// {"type", "text"} or {"type", "base64"}; the change count goes up by one.
+void pasteboard(Driver& d, const std::string& id, const Object& line) {
+  const auto* list = member(line, "contents");
+  if (list == nullptr || list->array() == nullptr) return bad_line(d, id, "pasteboard needs a \"contents\" list");
+  std::vector<platform::TypedData> contents;
+  for (const auto& entry : *list->array()) {
+    if (entry.object() == nullptr) return bad_line(d, id, "each content is an object");
+    auto type = text_member(*entry.object(), "type");
+    auto utf8 = text_member(*entry.object(), "text");
+    auto b64 = text_member(*entry.object(), "base64");
+    if (!type || (utf8.has_value() == b64.has_value()))
+      return bad_line(d, id, "each content needs \"type\" and one of \"text\" or \"base64\"");
+    platform::TypedData data{*type, {}};
+    if (utf8) {
+      data.data.assign(utf8->begin(), utf8->end());
+    } else {
+      auto bytes = support::crypto::base64_decode(*b64);
+      if (!bytes) return bad_line(d, id, "invalid Base64: " + bytes.error());
+      data.data = std::move(*bytes);
+    }
+    contents.push_back(std::move(data));
+  }
+  d.fakes().pasteboard->set_contents(std::move(contents));
+  d.out().ok(id, text(Json(d.fakes().pasteboard->change_count_now())));
+}
+
+Json pasteboard_written(Driver& d) {
+  auto written = d.fakes().pasteboard->last_write();
+  if (!written) return nullptr;
+  static const char* kinds[] = {"text", "rtf", "html", "png", "file_list", "raw"};
+  Json list = Json::array();
+  for (const auto& c : *written) {
+    Json entry = {{"kind", kinds[static_cast<int>(c.kind)]}};
+    if (c.kind == platform::PasteboardContent::Kind::Raw) entry["type"] = c.type;
+    if (c.kind == platform::PasteboardContent::Kind::FileList) {
+      entry["paths"] = c.paths;
+    } else if (c.kind == platform::PasteboardContent::Kind::Png || c.kind == platform::PasteboardContent::Kind::Raw) {
+      entry["base64"] = support::crypto::base64_encode(c.data);
+    } else {
+      entry["text"] = std::string(c.data.begin(), c.data.end());
+    }
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
 Json inspect(Driver& d) {
   auto& f = d.fakes();
   Json out = Json::object();
@@ -225,7 +291,23 @@ Json inspect(Driver& d) {
                         {"prevents_activation", w.prevents_activation},
                         {"webview_focused", w.webview_focused}};
   }
+  if (auto lifecycle = d.app().states().get<window::lifecycle::PanelLifecycleState>()) {
+    for (const char* label : {"main", "quick"})
+      if (windows.contains(label)) windows[label]["phase"] = window::lifecycle::name(lifecycle->get(label).phase);
+  }
   out["windows"] = windows;
+  auto selection = d.app().states().get<window::QuickSelectionState>();
+  auto selected = selection ? selection->get() : std::nullopt;
+  out["quick_selection"] = selected ? Json(*selected) : Json(nullptr);
+  auto preview = d.app().states().get<window::PreviewState>();
+  out["preview"] = preview ? Json(preview->open.load()) : Json(nullptr);
+  if (auto state = d.app().states().get<state::AppState>()) {
+    auto target = state->paste_controller.target();
+    out["paste"] = {{"generation", state->paste_controller.generation()},
+                    {"target", target ? Json{{"pid", target->pid}, {"window", target->window}} : Json(nullptr)}};
+  } else {
+    out["paste"] = nullptr;
+  }
   auto recording = d.app().states().get<commands::settings::HotkeyRecordingState>();
   out["recording"] = recording ? Json(recording->recording.load()) : Json(nullptr);
   Json chords = Json::array();
@@ -245,6 +327,45 @@ Json inspect(Driver& d) {
 }
 
 }  // namespace
+
+std::optional<std::string> switch_failure(Fakes& f, std::string_view service, std::string_view operation,
+                                          const std::string& text, bool on) {
+  using Op = platform::headless::FakePasteboard::Operation;
+  bool known = false;
+  if (service == "hotkeys") {
+    known = on ? f.hotkeys->fail(operation, text) : f.hotkeys->unfail(operation);
+  } else if (service == "pasteboard") {
+    static const std::map<std::string, Op, std::less<>> ops = {
+        {"context", Op::Context}, {"types", Op::Types}, {"read", Op::Read}, {"write", Op::Write}};
+    auto op = ops.find(operation);
+    if (op != ops.end()) {
+      f.pasteboard->set_failing(op->second, on);
+      known = true;
+    }
+  } else if (service == "workspace") {
+    if (operation == "activate") {
+      f.workspace->fail_activation(on);
+      known = true;
+    }
+  } else {
+    platform::headless::FailSwitch* sw = nullptr;
+    if (service == "main" || service == "quick") {
+      if (auto w = f.windows->headless(service)) sw = &w->failures();
+    } else if (service == "status_item") {
+      sw = &f.status_item->failures();
+    } else if (service == "login_item") {
+      sw = &f.login_item->failures();
+    } else if (service == "opener") {
+      sw = &f.opener->failures();
+    } else if (service == "activation") {
+      sw = &f.activation->failures();
+    }
+    if (sw == nullptr) return "unknown service " + std::string(service);
+    known = on ? sw->fail(operation, text) : sw->unfail(operation);
+  }
+  if (!known) return "unknown operation " + std::string(operation) + " of " + std::string(service);
+  return std::nullopt;
+}
 
 bool run_control(Driver& d, const std::string& id, std::string_view verb, const Object& line) {
   if (verb == "focus") {
@@ -269,10 +390,16 @@ bool run_control(Driver& d, const std::string& id, std::string_view verb, const 
     panic_in_job(d, id);
   } else if (verb == "inspect") {
     on_main_thread(d, id, [&d] { return inspect(d); });
+  } else if (verb == "bg_hide" || verb == "bg_show") {
+    from_pool(d, id, line, verb == "bg_show");
+  } else if (verb == "frontmost") {
+    frontmost(d, id, line);
+  } else if (verb == "pasteboard") {
+    pasteboard(d, id, line);
+  } else if (verb == "pasteboard_written") {
+    on_main_thread(d, id, [&d] { return pasteboard_written(d); });
   } else {
-    // SEAM(window): bg_hide, bg_show. SEAM(capture): pasteboard, pasteboard_written.
-    // SEAM(paste): frontmost.
-    return false;
+    return run_preview_control(d, id, verb, line);
   }
   return true;
 }

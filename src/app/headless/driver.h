@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,19 @@ class Driver {
 // The member `key` of `line`, or null.
 const support::json::Value* member(const support::json::Object& line, std::string_view key);
 
+// Switches the failure of one fake operation on or off ("fail"/"unfail",
+// and JORVABEL_HEADLESS_FAIL at start). Answers the problem for an unknown
+// service or operation.
+std::optional<std::string> switch_failure(Fakes& fakes, std::string_view service, std::string_view operation,
+                                          const std::string& text, bool on);
+
 // Runs one control verb. Answers through `driver.out()` with `id`, now or
 // later; false for a verb it does not know.
 bool run_control(Driver& driver, const std::string& id, std::string_view verb, const support::json::Object& line);
+
+// The preview window's verbs and the store's parameter limit
+// (preview_controls.cpp); false for a verb it does not know.
+bool run_preview_control(Driver& driver, const std::string& id, std::string_view verb,
+                         const support::json::Object& line);
 
 }  // namespace jorvabel::headless_driver

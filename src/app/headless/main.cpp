@@ -1,6 +1,7 @@
 // jorvabel-headless: the program's own run, start-up and dispatcher on the
 // in-process platform, driven by JSON lines (docs/headless.md).
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -17,6 +18,26 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   headless_driver::Output out;
   auto fakes = headless_driver::Fakes::make();
+  // Failures in force from the start: "service/operation/text" entries
+  // separated by ";" (the text may be left out).
+  if (const char* spec = std::getenv("JORVABEL_HEADLESS_FAIL")) {
+    std::string_view rest = spec;
+    while (!rest.empty()) {
+      auto entry = rest.substr(0, rest.find(';'));
+      rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+      auto slash = entry.find('/');
+      if (slash == std::string_view::npos) continue;
+      auto service = entry.substr(0, slash);
+      auto operation = entry.substr(slash + 1);
+      auto text_at = operation.find('/');
+      std::string text = text_at == std::string_view::npos ? "injected failure" : std::string(operation.substr(text_at + 1));
+      operation = operation.substr(0, text_at);
+      if (auto problem = headless_driver::switch_failure(fakes, service, operation, text, true)) {
+        std::fprintf(stderr, "JORVABEL_HEADLESS_FAIL: %s\n", problem->c_str());
+        return 2;
+      }
+    }
+  }
   auto platform = fakes.platform(std::make_shared<headless_driver::OutputEvents>(out));
   std::unique_ptr<headless_driver::Driver> driver;
 

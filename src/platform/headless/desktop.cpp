@@ -18,6 +18,7 @@ HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
       haptics(std::make_shared<HeadlessHaptics>()),
       workspace(std::make_shared<Workspace>(static_cast<std::int32_t>(::getpid()))),
       pasteboard(std::make_shared<FakePasteboard>()),
+      preview_window(std::make_shared<HeadlessPreviewWindow>()),
       clock(std::move(clock_)) {}
 
 void HeadlessDesktop::install(Platform& platform) const {
@@ -31,6 +32,7 @@ void HeadlessDesktop::install(Platform& platform) const {
   platform.haptics = haptics;
   platform.workspace = workspace;
   platform.pasteboard = pasteboard;
+  platform.preview_window = preview_window;
   platform.clock = clock;
 }
 

@@ -14,7 +14,8 @@
 //   fail / unfail             <fake>->failures().fail(op, text) (hotkeys->fail)
 //   inspect                   windows->snapshots(), hotkeys->held(),
 //                             login_item->enabled(), activation->policy(),
-//                             status_item->installed(), opener->opened()
+//                             status_item->installed(), opener->opened(),
+//                             preview_window->log()
 #pragma once
 
 #include <memory>
@@ -27,6 +28,7 @@
 #include "platform/headless/opener.h"
 #include "platform/headless/panel_windows.h"
 #include "platform/headless/pasteboard.h"
+#include "platform/headless/preview_window.h"
 #include "platform/headless/screens.h"
 #include "platform/headless/status_item.h"
 #include "platform/headless/workspace.h"
@@ -51,6 +53,7 @@ struct HeadlessDesktop {
   std::shared_ptr<HeadlessHaptics> haptics;
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<FakePasteboard> pasteboard;
+  std::shared_ptr<HeadlessPreviewWindow> preview_window;
   std::shared_ptr<Clock> clock;
 };
 

@@ -1,0 +1,34 @@
+// The bodies of the settings module's thin commands: opening the log folder
+// and outside pages, the haptic tick, and suspending the global hotkey while
+// the page records a new shortcut.
+#pragma once
+
+#include <string_view>
+
+#include "commands/settings/hotkey_recording_state.h"
+#include "error/app_error.h"
+#include "shell/app.h"
+#include "state/app_state.h"
+
+namespace jorvabel::commands::settings {
+
+// "x-apple.systempreferences:..." Full Disk Access pane; no Linux handler
+// serves it, so it fails honestly (PLATFORM_ERROR).
+inline constexpr std::string_view kFilePreviewSettingsAddress =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles";
+
+// Opens `address` with the default handler, without waiting; an opener
+// failure is Platform with the opener's text.
+error::Result<void> open_url(shell::App& app, std::string_view address);
+error::Result<void> open_file_preview_settings(shell::App& app);
+error::Result<void> open_quicklook_install_page(shell::App& app);
+// Creates the log directory when missing, logs INFO "opening log directory:
+// {}" (target "jorvabel_lib::commands::settings") and opens it.
+error::Result<void> open_log_dir(shell::App& app);
+void perform_pager_haptic(shell::App& app);
+// Stores `recording` first; then unregisters (true) or registers again
+// with the press handler (false) the stored chord. A failed read is
+// Platform with its message; a hotkey-service failure HotkeyUnavailable.
+error::Result<void> set_hotkey_recording(shell::App& app, HotkeyRecordingState& flag, bool recording);
+
+}  // namespace jorvabel::commands::settings

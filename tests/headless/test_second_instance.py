@@ -1,0 +1,41 @@
+"""A second launch with the same XDG_RUNTIME_DIR hands over and ends."""
+
+import subprocess
+import time
+import unittest
+
+from jorvabel_headless import Headless, binary
+
+
+class SecondLaunch(unittest.TestCase):
+    def launch(self, h, *args):
+        start = time.monotonic()
+        status = subprocess.run([binary(), *args], env=h.dirs.env(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=10).returncode
+        return status, time.monotonic() - start
+
+    def test_hand_over_shows_the_main_panel(self):
+        with Headless(args=["--autostart"]) as h:
+            self.assertEqual(h.events("main_panel_shown"), [])
+            status, elapsed = self.launch(h)
+            self.assertEqual(status, 0)
+            self.assertLess(elapsed, 2.0)
+            shown = h.wait_event("main_panel_shown")
+            self.assertEqual(shown[0]["payload"], {"selectedId": None, "settings": False, "permissionGuide": False})
+            self.assertTrue(h.inspect()["windows"]["main"]["visible"])
+            self.assertEqual(len(h.events("main_panel_shown")), 1)
+
+    def test_autostart_second_launch_changes_nothing(self):
+        with Headless(args=["--autostart"]) as h:
+            before = h.inspect()
+            status, _ = self.launch(h, "--autostart")
+            self.assertEqual(status, 0)
+            # A later plain launch is handled after the ignored one.
+            self.launch(h)
+            h.wait_event("main_panel_shown")
+            self.assertEqual(len(h.events("main_panel_shown")), 1)
+            self.assertFalse(before["windows"]["main"]["visible"])
+
+
+if __name__ == "__main__":
+    unittest.main()
