@@ -2,9 +2,11 @@
 #include <optional>
 #include <string>
 
+#include "clipboard/system/system_clipboard.h"
 #include "commands/dispatch.h"
 #include "commands/rows.h"
 #include "state/app_state.h"
+#include "workflows/clip_actions/copy_clip.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
 
@@ -36,6 +38,21 @@ void add_history_rows(CommandTable& table) {
         }));
       },
       Shared<AppState>{}, Arg<HistoryQuery>{"request"}, OptArg<std::string>{"sourceQuery"}));
+
+  // Writes the clip to the clipboard and marks it used; answers whether it
+  // moved to the top.
+  table.add(sync_row(
+      "copy_clip",
+      [](shell::App& app, AppState& state, std::string id, std::optional<bool> plain_text) {
+        auto pasteboard = app.platform().pasteboard;
+        if (!pasteboard) return Reply::app_error(error::AppError::platform("no clipboard on this platform"));
+        clipboard::system::SystemClipboard clipboard(pasteboard);
+        return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
+          return workflows::clip_actions::copy_clip(clipboard, env.history_service, state.settings_service, id,
+                                                    plain_text.value_or(false));
+        }));
+      },
+      Shared<AppState>{}, Arg<std::string>{"id"}, OptArg<bool>{"plainText"}));
 
   table.add(sync_row(
       "set_quick_selection",

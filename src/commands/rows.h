@@ -17,6 +17,8 @@ void add_settings_rows(CommandTable& table);
 // get_preview_capability, quit_app, get_startup_failure, get_onboarding_state,
 // save_onboarding_state (commands/shell_rows.cpp)
 void add_shell_rows(CommandTable& table);
+// paste_clip (commands/paste_rows.cpp)
+void add_paste_rows(CommandTable& table);
 // delete_clip, set_clip_favorite, clear_history, the four asset getters,
 // preview_clip, open_clip_link, preview_onboarding_example
 // (commands/preview_rows.cpp)

@@ -15,4 +15,10 @@ std::optional<PasteTarget> PasteController::target() const {
   return paste_target_;
 }
 
+std::optional<PasteSession> PasteController::try_begin() {
+  if (paste_busy_.exchange(true)) return std::nullopt;
+  std::uint64_t snapshot = paste_generation_.load();
+  return PasteSession(target(), snapshot, &paste_busy_);
+}
+
 }  // namespace jorvabel::paste

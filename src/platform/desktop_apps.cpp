@@ -153,6 +153,25 @@ std::string read_first_line(const fs::path& path) {
 
 }  // namespace
 
+std::optional<AppIdentity> find_application(std::string_view value, const DesktopLookup& lookup) {
+  if (value.empty()) return std::nullopt;
+  std::string id(value);
+  if (id.ends_with(".desktop")) id.resize(id.size() - 8);
+  std::error_code ec;
+  const bool is_path = value.front() == '/' && fs::exists(fs::path(value), ec);
+  for (const auto& entry : all_entries(lookup)) {
+    bool match = false;
+    if (is_path) {
+      auto program = exec_program(value_of(entry, "Exec"));
+      match = same_file(entry.path, fs::path(value)) || (program && same_file(*program, fs::path(value)));
+    } else {
+      match = entry.id == id;
+    }
+    if (match) return AppIdentity{entry.path.string(), localized_name(entry, lookup.locales)};
+  }
+  return std::nullopt;
+}
+
 DesktopLookup DesktopLookup::from_environment() {
   DesktopLookup lookup;
   std::string home = env_or("HOME", "");

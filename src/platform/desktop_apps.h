@@ -34,4 +34,11 @@ struct DesktopLookup {
 std::optional<AppIdentity> identify_application(std::string_view wm_class, std::int32_t pid,
                                                 const DesktopLookup& lookup = DesktopLookup::from_environment());
 
+// The application a writer names itself by: a desktop id ("org.example.App",
+// with or without ".desktop"), the path of a desktop entry, or the path of
+// an executable that an entry's Exec runs. Answers {entry path, localised
+// Name}; none when no entry matches.
+std::optional<AppIdentity> find_application(std::string_view value,
+                                            const DesktopLookup& lookup = DesktopLookup::from_environment());
+
 }  // namespace jorvabel::platform

@@ -132,6 +132,45 @@ std::vector<std::string> file_list_paths(std::string_view type, std::string_view
   return paths;
 }
 
+PasteboardResult<std::string> TypedPasteboardContext::read_text() {
+  for (std::string_view type : pasteboard_types::kText) {
+    if (auto data = read_raw(type)) return text_as_utf8(type, *data);
+  }
+  return std::unexpected(std::string("no text on the clipboard"));
+}
+
+PasteboardResult<std::string> TypedPasteboardContext::read_html() {
+  auto data = read_raw(pasteboard_types::kHtml);
+  if (!data) return std::unexpected(data.error());
+  return html_as_utf8(*data);
+}
+
+PasteboardResult<std::string> TypedPasteboardContext::read_rtf() {
+  for (std::string_view type : pasteboard_types::kRtf) {
+    if (auto data = read_raw(type)) return text_as_utf8(type, *data);
+  }
+  return std::unexpected(std::string("no RTF on the clipboard"));
+}
+
+PasteboardResult<std::vector<std::string>> TypedPasteboardContext::read_file_list() {
+  for (std::string_view type : pasteboard_types::kFileList) {
+    auto data = read_raw(type);
+    if (!data) continue;
+    return file_list_paths(type, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+  }
+  return std::unexpected(std::string("no file list on the clipboard"));
+}
+
+PasteboardResult<Bytes> TypedPasteboardContext::read_image(std::size_t max_bytes) {
+  auto types = this->types();
+  if (!types) return std::unexpected(types.error());
+  for (const std::string& type : *types) {
+    if (!type.starts_with("image/")) continue;
+    if (auto data = read_raw(type, max_bytes)) return data;
+  }
+  return std::unexpected(std::string("no image on the clipboard"));
+}
+
 PasteboardContent PasteboardContent::text(std::string_view utf8) { return {Kind::Text, {}, to_bytes(utf8), {}}; }
 PasteboardContent PasteboardContent::rtf(std::string_view utf8) { return {Kind::Rtf, {}, to_bytes(utf8), {}}; }
 PasteboardContent PasteboardContent::html(std::string_view utf8) { return {Kind::Html, {}, to_bytes(utf8), {}}; }

@@ -39,4 +39,18 @@ std::string html_as_utf8(const Bytes& data);
 // only file URLs on no host or localhost, percent-decoded, in order.
 std::vector<std::string> file_list_paths(std::string_view type, std::string_view body);
 
+// A context whose text, HTML, RTF, file-list and image reads are made from
+// its type list and raw reads, by the rules above: text from the first of
+// pasteboard_types::kText that reads, RTF likewise, files from the first
+// file-list type that reads, the image from the first "image/" type that
+// reads.
+class TypedPasteboardContext : public PasteboardContext {
+ public:
+  PasteboardResult<std::string> read_text() override;
+  PasteboardResult<std::string> read_html() override;
+  PasteboardResult<std::string> read_rtf() override;
+  PasteboardResult<std::vector<std::string>> read_file_list() override;
+  PasteboardResult<Bytes> read_image(std::size_t max_bytes) override;
+};
+
 }  // namespace jorvabel::platform

@@ -18,11 +18,13 @@
 #include "state/app_state.h"
 #include "storage/database/database.h"
 #include "storage/database/settings_table.h"
+#include "clipboard/source/tracker.h"
 #include "support/log.h"
 #include "tray/tray.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
+#include "workflows/capture/capture.h"
 
 namespace jorvabel::shell {
 
@@ -149,7 +151,11 @@ error::Result<void> setup(App& app) {
   if (auto installed = tray::install(app); !installed) return installed;
 
   support::log::info(kTarget, "starting clipboard watcher");
-  // SEAM(capture): workflows::capture::start(app, *state); an error is answered (fatal).
+  // The source tracker samples the application in front from now on; the
+  // watcher asks it where each item came from.
+  auto tracker = std::make_shared<clipboard::source::SourceTracker>(app.platform().workspace, app.platform().clock);
+  if (auto started = tracker->start(); !started) return started;
+  if (auto watcher = workflows::capture::start(app, *state, tracker); !watcher) return watcher;
 
   if (auto hotkey = register_hotkey(app, *state, storage->settings); !hotkey) return hotkey;
 

@@ -199,9 +199,11 @@ void SingleInstance::listen() {
         }
       }
       if (well_formed) {
-        write_all(fd, "ok\n");
+        // The handler only posts work, so the launch is acknowledged after
+        // it: what it posted is queued before the second launch ends.
         taken = true;
         run_guarded([&] { handler_(std::move(args), std::move(cwd)); });
+        write_all(fd, "ok\n");
       }
     }
     if (!taken) support::log::warn(kTarget, "ignored a malformed message from a second launch");

@@ -4,7 +4,7 @@ import subprocess
 import time
 import unittest
 
-from jorvabel_headless import Headless, binary
+from jorvabel_headless import Dirs, Headless, binary
 
 
 class SecondLaunch(unittest.TestCase):
@@ -35,6 +35,26 @@ class SecondLaunch(unittest.TestCase):
             h.wait_event("main_panel_shown")
             self.assertEqual(len(h.events("main_panel_shown")), 1)
             self.assertFalse(before["windows"]["main"]["visible"])
+
+
+    def test_in_startup_failure_mode_the_main_window_is_shown_again(self):
+        import fcntl
+        import os
+        dirs = Dirs()
+        try:
+            os.makedirs(dirs.data_dir)
+            with open(os.path.join(dirs.data_dir, "jorvabel.db.lock"), "w") as lock:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                with Headless(dirs) as h:
+                    self.assertEqual(h.ready["mode"], "startup_failure")
+                    status, _ = self.launch(h)
+                    self.assertEqual(status, 0)
+                    state = h.inspect()
+                    self.assertTrue(state["windows"]["main"]["visible"])
+                    self.assertFalse(state["windows"]["main"]["panel"])
+                    self.assertEqual(h.events("main_panel_shown"), [])
+        finally:
+            dirs.cleanup()
 
 
 if __name__ == "__main__":

@@ -130,6 +130,25 @@ class StartupFailure(unittest.TestCase):
             dirs.cleanup()
 
 
+class FatalStartup(unittest.TestCase):
+    def test_a_fatal_setup_error_logs_it_and_exits_with_status_one(self):
+        cases = [("status_item/install/no status area", "no status area"),
+                 ("quick/make_panel/cannot become a panel", "cannot become a panel")]
+        for spec, text in cases:
+            with self.subTest(spec=spec):
+                dirs = Dirs()
+                os.environ["JORVABEL_HEADLESS_FAIL"] = spec
+                try:
+                    h = Headless(dirs, wait_ready=False)
+                    self.assertEqual(h.wait_exit(), 1)
+                    self.assertTrue(any(l.endswith(f"[jorvabel_lib][ERROR] Platform integration failed: {text}")
+                                        for l in dirs.log_lines()), dirs.log_lines())
+                    self.assertNotIn(("INFO", "setup complete"), messages(dirs))
+                finally:
+                    del os.environ["JORVABEL_HEADLESS_FAIL"]
+                    dirs.cleanup()
+
+
 class Rotation(unittest.TestCase):
     def test_keep_one_rotation_at_start(self):
         for size, replaced in [(5_242_880, True), (5_242_879, False)]:

@@ -222,10 +222,51 @@ void frontmost(Driver& d, const std::string& id, const Object& line) {
     auto window = w ? w->as_unsigned() : std::optional<std::uint64_t>(0);
     front = platform::FrontWindow{static_cast<std::int32_t>(*n), window.value_or(0)};
   }
-  on_main_thread(d, id, [&d, front]() -> Json {
+  // The application behind it: {"name", "desktop_id"} as the desktop entry
+  // look-up would find them (none when both are absent).
+  std::optional<platform::AppIdentity> app;
+  const auto* name = member(line, "name");
+  const auto* desktop_id = member(line, "desktop_id");
+  if (front && ((name && name->string()) || (desktop_id && desktop_id->string()))) {
+    app = platform::AppIdentity{desktop_id && desktop_id->string() ? *desktop_id->string() : "",
+                                name && name->string() ? *name->string() : ""};
+  }
+  on_main_thread(d, id, [&d, front, app]() -> Json {
     d.fakes().workspace->set_frontmost(front);
+    d.fakes().workspace->set_front_application(app);
     return nullptr;
   });
+}
+
+// How the next activation request turns out: {"after": N} frontmost polls,
+// {"never": true}, or {"third": PID} (another application comes to front).
+void activation(Driver& d, const std::string& id, const Object& line) {
+  using Script = platform::headless::Workspace;
+  std::optional<Script::Activation> next;
+  if (const auto* after = member(line, "after"); after && after->as_unsigned()) {
+    next = Script::AfterPolls{static_cast<unsigned>(*after->as_unsigned())};
+  } else if (const auto* never = member(line, "never"); never && std::get_if<bool>(&never->data)) {
+    next = Script::Never{};
+  } else if (const auto* third = member(line, "third"); third && third->as_unsigned()) {
+    next = Script::Third{static_cast<std::int32_t>(*third->as_unsigned())};
+  }
+  if (!next) return bad_line(d, id, "activation needs \"after\", \"never\" or \"third\"");
+  d.fakes().workspace->script_activation(*next);
+  d.out().ok(id, "null");
+}
+
+// Sets whether key events may be posted: "ready", "permission_required"
+// or "unsupported".
+void permission(Driver& d, const std::string& id, const Object& line) {
+  const auto* value = member(line, "permission");
+  const std::string* text = value ? value->string() : nullptr;
+  std::optional<platform::KeyPermission> permission;
+  if (text && *text == "ready") permission = platform::KeyPermission::Ready;
+  if (text && *text == "permission_required") permission = platform::KeyPermission::PermissionRequired;
+  if (text && *text == "unsupported") permission = platform::KeyPermission::Unsupported;
+  if (!permission) return bad_line(d, id, "permission needs \"ready\", \"permission_required\" or \"unsupported\"");
+  d.fakes().keys->set_permission(*permission);
+  d.out().ok(id, "null");
 }
 
 // Sets the clipboard as another program's copy does: each entry is
@@ -394,6 +435,19 @@ bool run_control(Driver& d, const std::string& id, std::string_view verb, const 
     from_pool(d, id, line, verb == "bg_show");
   } else if (verb == "frontmost") {
     frontmost(d, id, line);
+  } else if (verb == "activation") {
+    activation(d, id, line);
+  } else if (verb == "permission") {
+    permission(d, id, line);
+  } else if (verb == "process_exit") {
+    // The process `pid` ends (a paste target that quit).
+    const auto* pid = member(line, "pid");
+    auto n = pid ? pid->as_unsigned(INT32_MAX) : std::nullopt;
+    if (!n) return bad_line(d, id, "process_exit needs \"pid\""), true;
+    d.fakes().workspace->kill(static_cast<std::int32_t>(*n));
+    d.out().ok(id, "null");
+  } else if (verb == "keys_posted") {
+    d.out().ok(id, Json(d.fakes().keys->posted()).dump());
   } else if (verb == "pasteboard") {
     pasteboard(d, id, line);
   } else if (verb == "pasteboard_written") {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless/driver.h"
+#include "headless/x11.h"
 #include "shell/run.h"
 #include "startup/startup_failure.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
   }
   auto platform = fakes.platform(std::make_shared<headless_driver::OutputEvents>(out));
+  if (std::ranges::find(args, std::string("--x11")) != args.end()) headless_driver::use_x11(platform);
   std::unique_ptr<headless_driver::Driver> driver;
 
   shell::RunHooks hooks;

@@ -7,14 +7,16 @@
 #include <optional>
 
 #include "history/model/source_app.h"
+#include "platform/pasteboard.h"
 
 namespace jorvabel::clipboard::source {
 
 class SourceAppLookup {
  public:
   virtual ~SourceAppLookup() = default;
-  // The application in front now, if it is known. Any thread; never fails.
-  virtual std::optional<history::model::SourceApp> source_app() = 0;
+  // The source of the item now on the clipboard read through `context`, if
+  // it is known. The capture thread; never fails.
+  virtual std::optional<history::model::SourceApp> source_app(platform::PasteboardContext& context) = 0;
 };
 
 // Answers whatever was set last (none at first). Thread-safe.
@@ -24,7 +26,7 @@ class FixedSourceApp : public SourceAppLookup {
     std::lock_guard lock(mutex_);
     app_ = std::move(app);
   }
-  std::optional<history::model::SourceApp> source_app() override {
+  std::optional<history::model::SourceApp> source_app(platform::PasteboardContext&) override {
     std::lock_guard lock(mutex_);
     return app_;
   }

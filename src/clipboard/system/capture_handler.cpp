@@ -46,7 +46,7 @@ error::Result<void> CaptureHandler::capture() {
 
   // The source is taken before any content is read, while the application
   // that copied is most likely still in front.
-  std::optional<history::model::SourceApp> source_app = source_->source_app();
+  std::optional<history::model::SourceApp> source_app = source_->source_app(*context_);
 
   std::vector<std::string> files;
   if (auto types = context_->types()) {

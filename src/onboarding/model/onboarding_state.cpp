@@ -177,6 +177,8 @@ std::expected<OnboardingState, Error> from_json_text(std::string_view text) {
   return read_record(*parsed);
 }
 
+std::expected<OnboardingState, Error> from_json_value(const Value& value) { return read_record(value); }
+
 std::expected<OnboardingState, Error> from_json_value(const nlohmann::json& value) {
   return read_record(from_nlohmann(value));
 }

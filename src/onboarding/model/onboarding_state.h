@@ -61,7 +61,10 @@ std::string to_json_text(const OnboardingState& state);
 // an error; other keys go to `extra`, the last of a repeated one winning.
 // Does not check is_valid().
 std::expected<OnboardingState, support::json::Error> from_json_text(std::string_view text);
-// The same rules for an already parsed value (a command argument).
+// The same rules for an already parsed value (a command argument); a
+// support::json value keeps repeated keys, so a repeated known key is refused
+// there too.
+std::expected<OnboardingState, support::json::Error> from_json_value(const support::json::Value& value);
 std::expected<OnboardingState, support::json::Error> from_json_value(const nlohmann::json& value);
 
 // The names the settings table finds this record's JSON by.

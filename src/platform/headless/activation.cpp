@@ -30,27 +30,20 @@ void HeadlessActivation::watch_resign_active(std::function<void()> handler) {
   on_resign_active_ = std::move(handler);
 }
 
-bool HeadlessActivation::outside_click() {
+bool HeadlessActivation::call(std::function<void()> HeadlessActivation::*watcher) {
   std::function<void()> handler;
   {
     std::lock_guard lock(mutex_);
-    handler = on_outside_click_;
+    handler = this->*watcher;
   }
   if (!handler) return false;
   handler();
   return true;
 }
 
-bool HeadlessActivation::deactivate() {
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = on_resign_active_;
-  }
-  if (!handler) return false;
-  handler();
-  return true;
-}
+bool HeadlessActivation::outside_click() { return call(&HeadlessActivation::on_outside_click_); }
+
+bool HeadlessActivation::deactivate() { return call(&HeadlessActivation::on_resign_active_); }
 
 bool HeadlessActivation::watching_outside_clicks() const {
   std::lock_guard lock(mutex_);

@@ -35,6 +35,9 @@ class HeadlessActivation : public Activation {
   FailSwitch& failures() { return failures_; }
 
  private:
+  // Calls the watcher held in `watcher` outside the lock; false when none.
+  bool call(std::function<void()> HeadlessActivation::*watcher);
+
   std::shared_ptr<HeadlessWindows> windows_;
   FailSwitch failures_{{"watch_outside_clicks"}};
   mutable std::mutex mutex_;

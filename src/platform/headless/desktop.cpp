@@ -17,6 +17,7 @@ HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
       opener(std::make_shared<HeadlessOpener>()),
       haptics(std::make_shared<HeadlessHaptics>()),
       workspace(std::make_shared<Workspace>(static_cast<std::int32_t>(::getpid()))),
+      keys(std::make_shared<KeyInjector>()),
       pasteboard(std::make_shared<FakePasteboard>()),
       preview_window(std::make_shared<HeadlessPreviewWindow>()),
       clock(std::move(clock_)) {}
@@ -31,6 +32,7 @@ void HeadlessDesktop::install(Platform& platform) const {
   platform.opener = opener;
   platform.haptics = haptics;
   platform.workspace = workspace;
+  platform.keys = keys;
   platform.pasteboard = pasteboard;
   platform.preview_window = preview_window;
   platform.clock = clock;

@@ -9,6 +9,8 @@
 //   hotkey (chord, state)     hotkeys->send(chord, state)
 //   tray (event)              status_item->send(event)
 //   frontmost (pid)           workspace->set_frontmost(FrontWindow{pid, window})
+//   activation (script)       workspace->script_activation(...)
+//   keys_posted / permission  keys->posted() / keys->set_permission(...)
 //   screens (...)             screens->set_screens(...), screens->set_pointer(...)
 //   clipboard (types, data)   pasteboard->set_contents(...)
 //   fail / unfail             <fake>->failures().fail(op, text) (hotkeys->fail)
@@ -24,6 +26,7 @@
 #include "platform/headless/activation.h"
 #include "platform/headless/haptics.h"
 #include "platform/headless/hotkeys.h"
+#include "platform/headless/key_injector.h"
 #include "platform/headless/login_item.h"
 #include "platform/headless/opener.h"
 #include "platform/headless/panel_windows.h"
@@ -52,6 +55,7 @@ struct HeadlessDesktop {
   std::shared_ptr<HeadlessOpener> opener;
   std::shared_ptr<HeadlessHaptics> haptics;
   std::shared_ptr<Workspace> workspace;
+  std::shared_ptr<KeyInjector> keys;
   std::shared_ptr<FakePasteboard> pasteboard;
   std::shared_ptr<HeadlessPreviewWindow> preview_window;
   std::shared_ptr<Clock> clock;

@@ -7,13 +7,13 @@
 namespace jorvabel::platform::headless {
 namespace {
 
-// "register:<chord>" with the chord in canonical form (unchanged when the
-// chord does not parse or the operation has no argument).
+// "register:<chord>" or "unregister:<chord>" with the chord in canonical
+// form (unchanged when the chord does not parse or there is no argument).
 std::string normalised(std::string_view operation) {
-  constexpr std::string_view kFamily = "register:";
-  if (!operation.starts_with(kFamily)) return std::string(operation);
-  auto canonical = canonical_chord(operation.substr(kFamily.size()));
-  return canonical ? std::string(kFamily) + *canonical : std::string(operation);
+  auto colon = operation.find(':');
+  if (colon == std::string_view::npos) return std::string(operation);
+  auto canonical = canonical_chord(operation.substr(colon + 1));
+  return canonical ? std::string(operation.substr(0, colon + 1)) + *canonical : std::string(operation);
 }
 
 }  // namespace
@@ -34,6 +34,7 @@ error::Result<void> HeadlessHotkeys::unregister(std::string_view chord) {
   if (auto failed = failures_.check("unregister"); !failed) return failed;
   auto canonical = canonical_chord(chord);
   if (!canonical) return {};
+  if (auto failed = failures_.check("unregister:" + *canonical); !failed) return failed;
   std::lock_guard lock(mutex_);
   if (auto it = held_.find(*canonical); it != held_.end()) held_.erase(it);
   return {};

@@ -1,8 +1,8 @@
 // The hotkey service as a table of held chords, with the presses and
 // releases a test sends (the driver's "hotkey" control line).
 // Failure switches: "register" and "unregister" fail every call;
-// "register:<chord>" refuses one chord (compared canonically), as when
-// another program holds it.
+// "register:<chord>" and "unregister:<chord>" fail for one chord (compared
+// canonically), as when another program holds it.
 #pragma once
 
 #include <map>
@@ -31,8 +31,8 @@ class HeadlessHotkeys : public HotkeyService {
   bool send(std::string_view chord, HotkeyState state);
   // The held chords, by canonical text.
   std::vector<HeldChord> held() const;
-  // Switches failures; "register:<chord>" is stored under the chord's
-  // canonical text. False for an unknown operation.
+  // Switches failures; "register:<chord>" and "unregister:<chord>" are
+  // stored under the chord's canonical text. False for an unknown operation.
   bool fail(std::string_view operation, std::string text);
   bool unfail(std::string_view operation);
 
@@ -41,7 +41,7 @@ class HeadlessHotkeys : public HotkeyService {
     std::string chord;
     HotkeyHandler handler;
   };
-  FailSwitch failures_{{"register", "unregister", "register:"}};
+  FailSwitch failures_{{"register", "unregister", "register:", "unregister:"}};
   mutable std::mutex mutex_;
   std::map<std::string, Entry, std::less<>> held_;  // by canonical text
 };

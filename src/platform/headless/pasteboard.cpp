@@ -21,7 +21,7 @@ std::string switched_off(FakePasteboard::Operation op) {
 
 }  // namespace
 
-class FakePasteboard::Context : public PasteboardContext {
+class FakePasteboard::Context : public TypedPasteboardContext {
  public:
   explicit Context(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
@@ -41,48 +41,6 @@ class FakePasteboard::Context : public PasteboardContext {
   PasteboardResult<Bytes> read_raw(std::string_view type, std::size_t max_bytes) override {
     std::lock_guard lock(state_->mutex);
     return read_locked(type, max_bytes);
-  }
-
-  PasteboardResult<std::string> read_text() override {
-    std::lock_guard lock(state_->mutex);
-    for (std::string_view type : pasteboard_types::kText) {
-      if (auto data = read_locked(type, kUnbounded)) return text_as_utf8(type, *data);
-    }
-    return std::unexpected(std::string("no text on the clipboard"));
-  }
-
-  PasteboardResult<std::string> read_html() override {
-    std::lock_guard lock(state_->mutex);
-    auto data = read_locked(pasteboard_types::kHtml, kUnbounded);
-    if (!data) return std::unexpected(data.error());
-    return html_as_utf8(*data);
-  }
-
-  PasteboardResult<std::string> read_rtf() override {
-    std::lock_guard lock(state_->mutex);
-    for (std::string_view type : pasteboard_types::kRtf) {
-      if (auto data = read_locked(type, kUnbounded)) return text_as_utf8(type, *data);
-    }
-    return std::unexpected(std::string("no RTF on the clipboard"));
-  }
-
-  PasteboardResult<std::vector<std::string>> read_file_list() override {
-    std::lock_guard lock(state_->mutex);
-    for (std::string_view type : pasteboard_types::kFileList) {
-      auto data = read_locked(type, kUnbounded);
-      if (!data) continue;
-      return file_list_paths(type, std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    }
-    return std::unexpected(std::string("no file list on the clipboard"));
-  }
-
-  PasteboardResult<Bytes> read_image(std::size_t max_bytes) override {
-    std::lock_guard lock(state_->mutex);
-    for (const TypedData& t : state_->contents) {
-      if (!t.type.starts_with("image/")) continue;
-      if (auto data = read_locked(t.type, max_bytes)) return data;
-    }
-    return std::unexpected(std::string("no image on the clipboard"));
   }
 
   PasteboardResult<void> write(const std::vector<PasteboardContent>& contents) override {

@@ -1,6 +1,8 @@
 #include "window/macos/layout.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "support/log.h"
 
@@ -44,50 +46,56 @@ std::optional<platform::Rect> quick_panel_frame(const platform::Rect& visible, d
   return platform::Rect{x, visible.y + kQuickMargin, w, h};
 }
 
-bool layout_main_panel(shell::App& app, std::string_view label) {
+namespace {
+
+struct Placement {
+  CursorScreen under;
+  std::shared_ptr<platform::PanelWindow> panel;
+};
+
+// The checks both layouts make first, each failure logged under the
+// layout's own name (`function`).
+std::optional<Placement> prepare(shell::App& app, std::string_view function, std::string_view label) {
   if (!app.is_main_thread()) {
-    support::log::warn(kTarget, "layout_main_panel: not running on the main thread");
-    return false;
+    support::log::warn(kTarget, "{}: not running on the main thread", function);
+    return std::nullopt;
   }
   auto under = cursor_screen(*app.platform().screens);
   if (!under) {
-    support::log::warn(kTarget, "layout_main_panel: no screen is available");
-    return false;
+    support::log::warn(kTarget, "{}: no screen is available", function);
+    return std::nullopt;
   }
   auto panel = app.platform().windows->panel(label);
   if (!panel) {
-    support::log::warn(kTarget, "layout_main_panel: {} panel is unavailable", label);
-    return false;
+    support::log::warn(kTarget, "{}: {} panel is unavailable", function, label);
+    return std::nullopt;
   }
-  const platform::Rect& visible = under->screen.visible_frame;
-  platform::Size frame_size = panel->frame_size_for_content(main_panel_content(visible));
-  panel->set_frame(main_panel_frame(visible, frame_size));
+  return Placement{*under, std::move(panel)};
+}
+
+}  // namespace
+
+bool layout_main_panel(shell::App& app, std::string_view label) {
+  auto placement = prepare(app, "layout_main_panel", label);
+  if (!placement) return false;
+  const platform::Rect& visible = placement->under.screen.visible_frame;
+  platform::Size frame_size = placement->panel->frame_size_for_content(main_panel_content(visible));
+  placement->panel->set_frame(main_panel_frame(visible, frame_size));
   return true;
 }
 
 bool layout_quick_panel(shell::App& app, std::string_view label) {
-  if (!app.is_main_thread()) {
-    support::log::warn(kTarget, "layout_quick_panel: not running on the main thread");
-    return false;
-  }
-  auto under = cursor_screen(*app.platform().screens);
-  if (!under) {
-    support::log::warn(kTarget, "layout_quick_panel: no screen is available");
-    return false;
-  }
-  auto panel = app.platform().windows->panel(label);
-  if (!panel) {
-    support::log::warn(kTarget, "layout_quick_panel: {} panel is unavailable", label);
-    return false;
-  }
-  platform::Size frame = panel->frame_size_for_content(kQuickContent);
+  auto placement = prepare(app, "layout_quick_panel", label);
+  if (!placement) return false;
+  platform::Size frame = placement->panel->frame_size_for_content(kQuickContent);
   platform::Size decoration{frame.width - kQuickContent.width, frame.height - kQuickContent.height};
-  auto placed = quick_panel_frame(under->screen.visible_frame, under->pointer.x, decoration);
+  auto placed =
+      quick_panel_frame(placement->under.screen.visible_frame, placement->under.pointer.x, decoration);
   if (!placed) {
     support::log::warn(kTarget, "layout_quick_panel: target screen has no usable visible frame");
     return false;
   }
-  panel->set_frame(*placed);
+  placement->panel->set_frame(*placed);
   return true;
 }
 

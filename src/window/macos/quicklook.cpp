@@ -1,11 +1,22 @@
 #include "window/macos/quicklook.h"
 
+#include <memory>
+
+#include "support/log.h"
+
 namespace jorvabel::window::macos {
 
-// The preview window joins the platform with the preview module; until it
-// does there is no preview to hide and none can hold the focus.
-void hide_preview(shell::App&) {}
+void hide_preview(shell::App& app) {
+  std::shared_ptr<platform::PreviewWindow> preview = app.platform().preview_window;
+  if (!preview) return;
+  if (auto posted = app.post([preview] { preview->hide(); }); !posted) {
+    support::log::warn("jorvabel_lib::window::macos", "failed to hide Quick Look with panel: {}", posted.error());
+  }
+}
 
-bool quicklook_has_focus(shell::App&) { return false; }
+bool quicklook_has_focus(shell::App& app) {
+  const auto& preview = app.platform().preview_window;
+  return preview && preview->has_focus();
+}
 
 }  // namespace jorvabel::window::macos

@@ -7,9 +7,9 @@
 
 namespace jorvabel::window::macos {
 
-// Asks for the preview to be hidden on the main thread, without waiting;
-// a request that cannot be posted logs WARN "failed to hide Quick Look
-// with panel: {}". Any thread.
+// Asks for the preview window to be hidden on the main thread, without
+// waiting (nothing without a preview window); a request that cannot be
+// posted logs WARN "failed to hide Quick Look with panel: {}". Any thread.
 void hide_preview(shell::App& app);
 
 // True when the preview window is showing and has the keyboard focus.

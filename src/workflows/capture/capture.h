@@ -37,16 +37,17 @@ error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const
                             const history::model::NewClip& clip);
 
 // The capture callback of the watcher: capture() over copies of the
-// runtime and settings handles, directories and events from `app`.
+// runtime and settings handles and of app's event sink and directories.
 clipboard::system::CaptureCallback capture_callback(shell::App& app, const state::AppState& state);
 
-// Starts the clipboard watcher (Part of start-up, once per process): reads
-// the clipboard from app.platform().pasteboard, asks `source` where items
-// come from, and stores every capture through capture(). `app` must outlive
-// the process's threads (it does: one App lives for the whole process).
-// Fails (Platform) only when the watcher thread cannot be spawned, or when
-// the platform has no clipboard.
+// Starts the clipboard watcher, once per process, from the start-up
+// routine: reads the clipboard through app.platform().pasteboard, asks
+// `source` where items come from (none: every clip has no source), stores
+// every capture through capture() and sends "history_changed" through
+// app.platform().events. Returns at once; the watcher runs until the
+// process ends. Fails (Platform) when the watcher thread cannot be spawned
+// or the platform lacks its clipboard, event sink or directories.
 error::Result<void> start(shell::App& app, const state::AppState& state,
-                          std::shared_ptr<clipboard::source::SourceAppLookup> source);
+                          std::shared_ptr<clipboard::source::SourceAppLookup> source = nullptr);
 
 }  // namespace jorvabel::workflows::capture

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,11 @@
 #include "window/lifecycle/panel_lifecycle_state.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
+
+namespace jorvabel::error {
+// Failed expectations show the error's variant and text.
+inline void PrintTo(const AppError& e, std::ostream* os) { *os << e.debug(); }
+}  // namespace jorvabel::error
 
 namespace jorvabel::window_testing {
 

@@ -131,6 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         MeanwhileCase{"focused_silently",
                       [](PanelFixture& f) { f.desktop.windows->window("main")->show_and_make_key(); }, false,
                       PanelPhase::Focused},
+        MeanwhileCase{"preview_took_focus",
+                      [](PanelFixture& f) {
+                        f.desktop.preview_window->show();
+                        f.desktop.preview_window->set_focused(true);
+                      },
+                      false, PanelPhase::Blurring},
         MeanwhileCase{"visibility_unknown",
                       [](PanelFixture& f) { f.desktop.windows->headless("main")->failures().fail("is_visible", "x"); },
                       false, PanelPhase::Blurring}),
@@ -155,8 +161,10 @@ TEST(PanelHide, AHideThatDoesNotTakeLeavesTheSlotShownAndThePreviewFlag) {
   EXPECT_TRUE(f.lifecycle->is_shown("quick"));
   EXPECT_TRUE(f.preview->open);
   f.desktop.windows->headless("quick")->failures().unfail("order_out");
+  f.desktop.preview_window->show();
   EXPECT_TRUE(hide_panel(*f.app, "quick", HideReason::Escape));
   EXPECT_FALSE(f.preview->open);
+  EXPECT_TRUE(f.run_until([&] { return !f.desktop.preview_window->is_visible(); })) << "the preview goes too";
   EXPECT_TRUE(f.logged("quick panel hidden (Escape)"));
 }
 

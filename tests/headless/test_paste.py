@@ -1,0 +1,134 @@
+"""Automatic paste driven from outside: the seven outcomes' main paths, the
+busy claim, and the stability wait, with the desktop played by the fakes."""
+
+import threading
+import time
+import unittest
+
+from jorvabel_headless import Headless
+
+TARGET = 4242
+OTHER = 5151
+
+
+def copy_text(h, text, count):
+    """Another program copies `text`; answers the new clip's id. The watcher
+    takes the clipboard as it finds it when its thread first runs, so a copy
+    made before that is not a change: copy once more if none was seen."""
+    for attempt in range(2):
+        h.ctl("pasteboard", contents=[{"type": "UTF8_STRING", "text": text}])
+        try:
+            return h.wait_event("history_changed", count=count, timeout=3 if attempt == 0 else 10)[-1]["payload"]["latest_id"]
+        except TimeoutError:
+            if attempt == 1:
+                raise
+
+
+def show_over(h, pid):
+    """Hides the panels, puts `pid` in front and shows the main panel, which
+    takes `pid` as the paste target."""
+    h.call("hide_panel", window="main")
+    h.ctl("frontmost", pid=pid, window=77)
+    h.ctl("hotkey", chord="Control+Command+C", state="pressed")
+    assert h.inspect()["windows"]["main"]["visible"]
+
+
+def written_text(h):
+    written = h.ctl("pasteboard_written").value
+    return [c for c in written if c["kind"] == "text"]
+
+
+class Outcomes(unittest.TestCase):
+    def test_target_in_front_is_pasted(self):
+        with Headless() as h:
+            clip = copy_text(h, "hello paste", 1)
+            show_over(h, TARGET)
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
+            self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v"])
+            self.assertFalse(h.inspect()["windows"]["main"]["visible"])
+            h.wait_log(f"automatic paste completed: target_pid={TARGET}, outcome=Pasted, elapsed_ms=")
+
+    def test_activation_from_our_own_process_in_front(self):
+        with Headless() as h:
+            clip = copy_text(h, "via activation", 1)
+            show_over(h, TARGET)
+            own = h.proc.pid
+            h.ctl("frontmost", pid=own)  # our panel's process in front: activation is requested
+            h.ctl("activation", after=4)
+            start = time.monotonic()
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
+            self.assertLess(time.monotonic() - start, 0.5)
+            h.wait_log(f"automatic paste activation result: target_pid={TARGET}, requested=true, stable=true")
+
+    def test_third_application_fails_only_after_the_full_wait(self):
+        with Headless() as h:
+            clip = copy_text(h, "stolen focus", 1)
+            show_over(h, TARGET)
+            h.ctl("frontmost", pid=h.proc.pid)
+            h.ctl("activation", third=OTHER)
+            start = time.monotonic()
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_focus_failed")
+            self.assertGreaterEqual(time.monotonic() - start, 0.5)
+            self.assertEqual(h.ctl("keys_posted").value, [])
+            self.assertEqual(written_text(h)[0]["text"], "stolen focus")
+
+    def test_without_permission_the_clip_is_copied_and_the_panel_stays(self):
+        with Headless() as h:
+            clip = copy_text(h, "no permission", 1)
+            other = copy_text(h, "newer", 2)
+            before = h.call("get_clip", {"id": clip}).value["last_used_at"]
+            show_over(h, TARGET)
+            h.ctl("permission", permission="permission_required")
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_permission_required")
+            self.assertEqual(written_text(h)[0]["text"], "no permission")
+            self.assertGreater(h.call("get_clip", {"id": clip}).value["last_used_at"], before)
+            self.assertTrue(h.inspect()["windows"]["main"]["visible"])
+            self.assertNotEqual(other, clip)
+
+    def test_unsupported_session_copies_and_keeps_the_panel(self):
+        with Headless() as h:
+            clip = copy_text(h, "wayland", 1)
+            show_over(h, TARGET)
+            h.ctl("permission", permission="unsupported")
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_unsupported_platform")
+            self.assertTrue(h.inspect()["windows"]["main"]["visible"])
+
+    def test_target_gone_keeps_the_clip_on_the_clipboard(self):
+        with Headless() as h:
+            clip = copy_text(h, "target quit", 1)
+            show_over(h, TARGET)
+            h.ctl("process_exit", pid=TARGET)
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_target_lost")
+            self.assertEqual(written_text(h)[0]["text"], "target quit")
+            h.wait_log("automatic paste degraded to clipboard-only: CopiedTargetLost")
+
+    def test_no_target_when_shown_over_ourselves(self):
+        with Headless() as h:
+            clip = copy_text(h, "first start", 1)
+            # The start-up show happened with nothing in front: no target.
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_target_lost")
+            self.assertFalse(h.inspect()["windows"]["main"]["visible"])
+
+
+class Claim(unittest.TestCase):
+    def test_one_paste_at_a_time_and_errors_release_the_claim(self):
+        with Headless() as h:
+            clip = copy_text(h, "busy", 1)
+            show_over(h, TARGET)
+            h.ctl("frontmost", pid=h.proc.pid)
+            h.ctl("activation", after=20)  # the first paste waits about 200 ms for its target
+            first = h.send_call("paste_clip", {"id": clip})
+            second = h.send_call("paste_clip", {"id": clip})
+            self.assertEqual(h.answer(second).value, "already_in_progress")
+            self.assertEqual(h.answer(first).value, "pasted")
+
+            unknown = h.call("paste_clip", {"id": "no-such-clip"})
+            self.assertFalse(unknown.ok)
+            self.assertEqual(unknown.value, {"code": "CLIPBOARD_ERROR"})
+            show_over(h, TARGET)
+            self.assertEqual(h.call("paste_clip", {"id": clip, "plainText": True}).value, "pasted")
+            self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v", "ctrl+v"])
+
+
+if __name__ == "__main__":
+    unittest.main()
