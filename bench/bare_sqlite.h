@@ -50,6 +50,12 @@ class BareConnection {
   // Opens with the store's flags (read-write, create, URI, no mutex) and turns
   // foreign keys on, as the store's connection has them.
   explicit BareConnection(const std::string& path);
+  // Takes over an open handle (closed with the value).
+  static BareConnection adopt(sqlite3* db) {
+    BareConnection c;
+    c.db_ = db;
+    return c;
+  }
   BareConnection(BareConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
   BareConnection(const BareConnection&) = delete;
   BareConnection& operator=(const BareConnection&) = delete;
@@ -61,6 +67,7 @@ class BareConnection {
   sqlite3* get() const { return db_; }
 
  private:
+  BareConnection() = default;
   sqlite3* db_ = nullptr;
 };
 

@@ -34,6 +34,8 @@
 #include "storage/database/lock_file.h"
 #include "store_measurements.h"
 #include "support/rfc3339.h"
+#include "history/model/query.h"
+#include <chrono>
 
 namespace jorvabel::bench {
 namespace {
@@ -160,10 +162,40 @@ int measure(const Args& args) {
     return only == ",," || only.find("," + std::string(key) + ",") != std::string::npos;
   };
 
+  // The first open of this copy checks the full-text invariant (and
+  // realigns it where it does not hold) and builds the added indexes; every
+  // later open finds them and does no work for it.
+  const auto open_started = std::chrono::steady_clock::now();
   auto opened = Database::open(ctx.path);
   if (!opened) die(fmt::format("open {}: {}", ctx.path, opened.error().message()));
+  const double first_open_ms = elapsed_ms(open_started);
+  const auto first_page = (*opened)->query_history(history::model::HistoryQuery{});
+  if (!first_page) die(fmt::format("first page: {}", first_page.error().message()));
+  const double first_page_ms = elapsed_ms(open_started);
+  const storage::database::SearchSupport search = (*opened)->search_support();
+  if (search.plans != storage::database::SearchPlans::Indexed) die("the store's plans are not in use");
   ctx.database = std::move(*opened);
+  // A second open, timed alone: it must find the indexes and do nothing.
+  {
+    auto held = std::move(ctx.database);
+    held.reset();
+    const auto again_started = std::chrono::steady_clock::now();
+    auto again = Database::open(ctx.path);
+    if (!again) die(fmt::format("open {}: {}", ctx.path, again.error().message()));
+    const double again_ms = elapsed_ms(again_started);
+    if ((*again)->search_support().checked) die("the second open checked the full-text table again");
+    ctx.database = std::move(*again);
+    ctx.first_open = fmt::format(
+        "First open of this file: {:.0f} ms ({}{}), first page shown {:.0f} ms after the open began; "
+        "the second open took {:.2f} ms and did no work for the indexes or the full-text table.",
+        first_open_ms, search.checked ? "full-text rowids checked" : "nothing to check",
+        search.realigned ? " and realigned" : (search.checked ? ", in step, indexes created" : ""), first_page_ms,
+        again_ms);
+  }
   BareConnection bare(ctx.path);
+  // The same page cache as the store's connection, so the ratios compare
+  // the statements, not the caches.
+  bare.exec("PRAGMA cache_size = -65536");
   ctx.bare = &bare;
 
   measure_pages(ctx);
@@ -171,11 +203,13 @@ int measure(const Args& args) {
   if (ctx.wanted("diagnostics")) measure_diagnostics(ctx);
   if (ctx.wanted("clip_page")) measure_clip_page(ctx);
   if (ctx.wanted("cleanup")) measure_cleanup(ctx);
+  if (ctx.wanted("retention_nothing_due")) measure_retention_nothing_due(ctx);
   // Capture last but one: it adds clips, and every figure above is taken on
   // the history of exactly the generated size.
   if (ctx.wanted("capture")) measure_capture(ctx, captures, kDefaultSeed + 1000 + ctx.size);
   ctx.database.reset();
   if (ctx.wanted("open")) measure_open(ctx);
+  if (ctx.wanted("open_first_page")) measure_open_to_first_page(ctx);
 
   const double rss = peak_rss_mib();
   std::string md = fmt::format("### {} clips\n\n", with_commas(ctx.size));
@@ -197,6 +231,7 @@ int measure(const Args& args) {
     }
   }
   md += fmt::format("Peak resident memory of the measuring process (ru_maxrss): {:.0f} MiB.\n\n", rss);
+  md += ctx.first_open + "\n\n";
   md += markdown_table(timed);
   if (!ctx.diagnostics.empty()) {
     md += "\nWhere the time of searches and facets goes (bare statements alone):\n\n";

@@ -20,13 +20,15 @@ using history::model::NewClip;
 using storage::database::Database;
 using support::rfc3339::Timestamp;
 
-// Search terms. The long term is a word of moderate frequency (a search a
-// person makes for a topic), the short one is its first two letters (what the
-// search field holds while the word is being typed), and the three terms
-// narrow a search down as people do.
-constexpr std::string_view kLongTerm = "invoice";
-constexpr std::string_view kShortTerm = "in";
-constexpr std::string_view kThreeTerms[] = {"please", "review", "report"};
+// Searches: a rare word ("xylophonist", the last of the generator's words),
+// a word of some hundreds of matches per 100,000 clips ("kumquat"), the
+// commonest word ("the", in most texts), a part of a word ("ophoni"), a word
+// no clip holds, two words together, and the first two letters of a word as
+// the field holds them while it is typed ("ku", a LIKE term).
+constexpr std::string_view kSearches[] = {"xylophonist", "kumquat", "the", "ophoni", "zzqqxxnotfound", "kumquat the",
+                                          "ku"};
+// The search of the facets and of the bare diagnostics.
+constexpr std::string_view kLongTerm = "kumquat";
 
 constexpr std::uint32_t kPageSize = 10;  // the browser's page size
 constexpr std::uint32_t kKeep = 500;
@@ -54,23 +56,20 @@ std::vector<QueryCase> page_cases(std::uint64_t size) {
   deep.query.page = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, size / kPageSize / 2));
   cases.push_back(deep);
 
-  QueryCase long_term{"search_long", fmt::format("search \"{}\" (FTS)", kLongTerm), {}, {}};
-  long_term.query.query = std::string(kLongTerm);
-  long_term.where.long_term(kLongTerm);
-  cases.push_back(long_term);
-
-  QueryCase short_term{"search_short", fmt::format("search \"{}\" (LIKE)", kShortTerm), {}, {}};
-  short_term.query.query = std::string(kShortTerm);
-  short_term.where.short_term(kShortTerm);
-  cases.push_back(short_term);
-
-  QueryCase three{"search_three", "", {}, {}};
-  for (const std::string_view term : kThreeTerms) {
-    three.query.query += (three.query.query.empty() ? "" : " ") + std::string(term);
-    three.where.long_term(term);
+  for (const std::string_view text : kSearches) {
+    QueryCase search{"search_" + std::string(text), fmt::format("search \"{}\": count + first page", text), {}, {}};
+    std::replace(search.key.begin(), search.key.end(), ' ', '_');
+    search.query.query = std::string(text);
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = std::min(text.find(' ', start), text.size());
+      const std::string_view term = text.substr(start, end - start);
+      if (term.size() < 3) search.where.short_term(term);
+      else search.where.long_term(term);
+      start = end + 1;
+    }
+    cases.push_back(search);
   }
-  three.label = fmt::format("search \"{}\" (3 FTS terms)", three.query.query);
-  cases.push_back(three);
 
   for (QueryCase& c : cases) c.query.page_size = kPageSize;
   return cases;
@@ -235,6 +234,40 @@ void measure_cleanup(MeasureContext& ctx) {
   ctx.plans.push_back({"cleanup: by age", std::string(bare::kCleanupByAgeSql), {BareParam{cutoff_text}}});
   ctx.plans.push_back(
       {"cleanup: beyond keep", std::string(bare::kCleanupBeyondKeepSql), {BareParam{std::int64_t{kKeep}}}});
+}
+
+void measure_retention_nothing_due(MeasureContext& ctx) {
+  // Keep forever in number ("Unlimited") and a cutoff before the first clip:
+  // what retention runs after every capture when nothing is due.
+  const Timestamp cutoff = ctx.now - std::chrono::days(3650);
+  const std::string cutoff_text = support::rfc3339::format_stored(cutoff);
+  std::uint64_t ids = 0;
+  const auto stats = measure_pair(
+      "retention, nothing due",
+      [&] { return std::uint64_t{must(ctx.database->cleanup_candidate_ids(cutoff, std::nullopt), "cleanup").size()}; },
+      [&] { return bare::cleanup_candidates(*ctx.bare, cutoff_text, std::nullopt); }, ctx.budget, true, &ids);
+  ctx.rows.push_back({"retention_nothing_due", "retention with nothing due (no limit, cutoff before every clip)",
+                      fmt::format("{} ids", with_commas(ids)), stats});
+}
+
+void measure_open_to_first_page(MeasureContext& ctx) {
+  const auto stats = measure_pair(
+      "open to first page",
+      [&] {
+        auto opened = must(Database::open(ctx.path), "open");
+        const auto page = must(opened->query_history(HistoryQuery{}), "first page");
+        return std::uint64_t{page.items.size()};
+      },
+      [&] {
+        sqlite3* handle = bare::open(ctx.path);
+        {
+          BareConnection borrowed = BareConnection::adopt(handle);
+          bare::query_history(borrowed, {}, false, kPageSize, 0);
+        }
+        return std::uint64_t{kPageSize};
+      },
+      ctx.budget, true, nullptr);
+  ctx.rows.push_back({"open_first_page", "Database::open + first page + close", "10 clips", stats});
 }
 
 void measure_open(MeasureContext& ctx) {

@@ -30,6 +30,7 @@ struct MeasureContext {
   std::vector<Row> rows;
   std::vector<Plan> plans;
   std::vector<Diagnostic> diagnostics;
+  std::string first_open;  // what the first and second open of the file took
 };
 
 // The first page, a page halfway down, and the three searches (keys
@@ -44,6 +45,11 @@ void measure_diagnostics(MeasureContext& ctx);
 void measure_clip_page(MeasureContext& ctx);
 // cleanup_candidate_ids with a 30-day cutoff and keep 500.
 void measure_cleanup(MeasureContext& ctx);
+// cleanup_candidate_ids with nothing due: no limit, a cutoff before every clip.
+void measure_retention_nothing_due(MeasureContext& ctx);
+// Database::open, the first page and closing again; the database must have
+// been released first, as for measure_open.
+void measure_open_to_first_page(MeasureContext& ctx);
 // Database::open (and closing it again) on the file; the context's database
 // must have been released first, since the file's lock allows one value.
 void measure_open(MeasureContext& ctx);

@@ -6,7 +6,13 @@
 function(jorvabel_embed_frontend target folder)
   cmake_parse_arguments(PARSE_ARGV 2 EMBED "" "" "DEPENDS")
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_frontend_assets.cpp")
-  file(GLOB_RECURSE tracked CONFIGURE_DEPENDS "${folder}/*")
+  # A folder that DEPENDS produces is tracked through its stamp alone: a
+  # rebuild renames its hashed files, and a stale list of them would name
+  # files that no longer exist.
+  set(tracked "")
+  if(NOT EMBED_DEPENDS)
+    file(GLOB_RECURSE tracked CONFIGURE_DEPENDS "${folder}/*")
+  endif()
   add_custom_command(
     OUTPUT "${output}"
     COMMAND embed-frontend "${folder}" "${output}"

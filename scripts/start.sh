@@ -1,20 +1,13 @@
 #!/usr/bin/env bash
-# Installs what Jorvabel needs, builds everything, and starts what exists.
+# Builds Jorvabel (the web front end included) and starts it on this display.
+# Usage: scripts/start.sh [program options]; JORVABEL_BUILD_DIR picks the build folder.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-if [ "$(id -u)" = 0 ]; then
-  bash scripts/install-deps.sh
+if [[ -z "${DISPLAY:-}" ]] || { command -v xdpyinfo >/dev/null && ! xdpyinfo >/dev/null 2>&1; }; then
+  echo "jorvabel needs a graphical display: DISPLAY is not set or cannot be opened" >&2
+  exit 1
 fi
-
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-if [ -f frontend/package-lock.json ]; then
-  (cd frontend && npm ci && npm run build)
-fi
-
-# The desktop program is not built yet: open (or create and migrate) the
-# user's history database with the store tool and show its settings.
-data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/com.jorvabel.app"
-./build/tools/store-tool open "$data_dir/jorvabel.db"
-./build/tools/store-tool settings-get "$data_dir/jorvabel.db" || true
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${JORVABEL_BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_WEB_BUILD=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target jorvabel
+exec "$build/src/app/jorvabel" "$@"

@@ -40,7 +40,7 @@ cmake --build build -j"$jobs"
 run_ctest build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_SANITIZE=ON \
-  -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF
+  -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF
 cmake --build build-sanitize -j"$jobs"
 run_ctest build-sanitize -L 'unit|cli'
 

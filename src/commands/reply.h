@@ -29,8 +29,8 @@ struct Reply {
 };
 
 // JSON text of a result. Records with an ADL-visible
-// `write_json(std::string&, const T&)` (the history records) need no
-// overload here; other types add one beside their own JSON form.
+// `write_json(std::string&, const T&)` (the history and settings records)
+// need no overload here; other types add one beside their own JSON form.
 inline std::string to_json_text(std::nullptr_t) { return "null"; }
 inline std::string to_json_text(bool b) { return b ? "true" : "false"; }
 template <std::unsigned_integral T>
@@ -41,7 +41,6 @@ std::string to_json_text(T n) {
 std::string to_json_text(std::string_view text);
 inline std::string to_json_text(const std::string& text) { return to_json_text(std::string_view(text)); }
 inline std::string to_json_text(const char* text) { return to_json_text(std::string_view(text)); }
-inline std::string to_json_text(const ::jorvabel::settings::model::Settings& s) { return ::jorvabel::settings::model::to_json(s); }
 template <class T>
 std::string to_json_text(const std::optional<T>& value) {
   return value ? to_json_text(*value) : "null";

@@ -3,6 +3,8 @@
 #include "commands/settings/settings_commands.h"
 #include "shell/config.h"
 #include "state/app_state.h"
+#include "workflows/clip_actions/apply_retention.h"
+#include "workflows/settings_update/settings_update.h"
 
 namespace jorvabel::commands {
 
@@ -19,7 +21,24 @@ Row page_row(std::string name, std::string_view address) {
 }  // namespace
 
 void add_settings_rows(CommandTable& table) {
-  // SEAM(window): get_settings and update_settings (workflows::settings_update).
+  table.add(sync_row(
+      "get_settings",
+      [](shell::App& app, AppState& state) { return reply(workflows::settings_update::get(app, state.settings_service)); },
+      Shared<AppState>{}));
+  table.add(sync_row(
+      "update_settings",
+      [](shell::App& app, AppState& state, ::jorvabel::settings::model::Settings requested) {
+        // The retention pass of a save runs over the environment in force
+        // with the new limits, as a capture's does.
+        auto retention = [&app](const state::HistoryEnvironment& env, std::optional<std::uint32_t> days,
+                                std::optional<std::uint32_t> limit) {
+          return workflows::clip_actions::apply_retention(*app.platform().directories, env.history_service,
+                                                          env.preview_service, days, limit);
+        };
+        return reply(workflows::settings_update::update(app, state.settings_service, state.history_runtime, retention,
+                                                        std::move(requested)));
+      },
+      Shared<AppState>{}, Arg<::jorvabel::settings::model::Settings>{"settings"}));
 
   table.add(sync_row(
       "record_update_check",

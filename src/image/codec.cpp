@@ -26,6 +26,12 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
+// stb's reason for its last failure on this thread ("unknown" without one).
+const char* stb_reason() {
+  const char* reason = stbi_failure_reason();
+  return reason ? reason : "unknown";
+}
+
 std::string too_large(std::uint64_t width, std::uint64_t height) {
   return fmt::format("image of {} x {} pixels exceeds the decoding limit", width, height);
 }
@@ -39,7 +45,7 @@ std::expected<Image, std::string> decode_stb(std::span<const std::uint8_t> bytes
   int h = 0;
   int channels = 0;
   if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels)) {
-    return std::unexpected(fmt::format("undecodable image: {}", stbi_failure_reason()));
+    return std::unexpected(fmt::format("undecodable image: {}", stb_reason()));
   }
   if (w <= 0 || h <= 0) return std::unexpected(std::string("undecodable image: empty"));
   if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > max_pixels) {
@@ -47,7 +53,7 @@ std::expected<Image, std::string> decode_stb(std::span<const std::uint8_t> bytes
   }
   std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
       stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4), &stbi_image_free);
-  if (!pixels) return std::unexpected(fmt::format("undecodable image: {}", stbi_failure_reason()));
+  if (!pixels) return std::unexpected(fmt::format("undecodable image: {}", stb_reason()));
   Image image;
   image.width = static_cast<std::uint32_t>(w);
   image.height = static_cast<std::uint32_t>(h);

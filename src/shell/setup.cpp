@@ -19,6 +19,7 @@
 #include "storage/database/database.h"
 #include "storage/database/settings_table.h"
 #include "clipboard/source/tracker.h"
+#include "workflows/settings_update/settings_update.h"
 #include "support/log.h"
 #include "tray/tray.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
@@ -145,8 +146,10 @@ error::Result<void> setup(App& app) {
   states.manage(std::make_shared<commands::updater::UpdaterDownloadState>(),
                 "commands::updater::UpdaterDownloadState");
 
-  // SEAM(window): workflows::settings_update::reconcile_autostart(app, state->settings_service);
-  // an error logs ERROR "failed to reconcile persisted autostart state: {}".
+  // The login item follows the stored setting; a failure is only logged.
+  if (auto reconciled = workflows::settings_update::reconcile_autostart(app, state->settings_service); !reconciled) {
+    support::log::error(kTarget, "failed to reconcile persisted autostart state: {}", reconciled.error());
+  }
 
   if (auto installed = tray::install(app); !installed) return installed;
 

@@ -98,7 +98,16 @@ std::string short_fraction(std::int64_t ns) {
 
 Timestamp now() { return std::chrono::time_point_cast<nanoseconds>(std::chrono::system_clock::now()); }
 
-std::expected<Timestamp, std::string> parse(std::string_view text) {
+namespace {
+
+// An RFC 3339 time taken apart: whole seconds since the epoch in UTC (any
+// four-digit year, any offset) and the nanoseconds within that second.
+struct Instant {
+  std::int64_t seconds;
+  std::int64_t nanoseconds;
+};
+
+std::expected<Instant, std::string> read_instant(std::string_view text) {
   auto fail = [&](std::string_view what) {
     return std::unexpected(fmt::format("invalid RFC 3339 time stamp \"{}\": {}", text, what));
   };
@@ -113,16 +122,15 @@ std::expected<Timestamp, std::string> parse(std::string_view text) {
   }
   std::int64_t fraction_ns = 0;
   if (r.literal('.')) {
+    // Any number of digits; those past the ninth (below a nanosecond) are
+    // dropped, as the stored form drops those past the sixth.
     std::size_t count = 0;
-    std::int64_t value = 0;
     while (r.pos < text.size() && text[r.pos] >= '0' && text[r.pos] <= '9') {
-      if (++count > 9) return fail("more than nine fraction digits");
-      value = value * 10 + (text[r.pos] - '0');
+      if (++count <= 9) fraction_ns = fraction_ns * 10 + (text[r.pos] - '0');
       ++r.pos;
     }
     if (count == 0) return fail("expected fraction digits after '.'");
-    for (std::size_t i = count; i < 9; ++i) value *= 10;
-    fraction_ns = value;
+    for (std::size_t i = count; i < 9; ++i) fraction_ns *= 10;
   }
   std::int64_t offset_minutes = 0;
   if (!r.either('Z', 'z')) {
@@ -145,16 +153,27 @@ std::expected<Timestamp, std::string> parse(std::string_view text) {
   if (day < 1 || day > days_in_month(year, month)) return fail("day out of range");
   if (hour > 23) return fail("hour out of range");
   if (minute > 59) return fail("minute out of range");
-  if (second > 59) return fail("second out of range");
-
-  // Whole seconds since the epoch fit easily in 64 bits for four-digit
-  // years; only the step to nanoseconds can overflow.
+  if (second > 60) return fail("second out of range");
+  if (second == 60) {
+    // A leap second: this clock has none, so it is the last instant of its
+    // minute, which keeps the order of times (and of their stored texts).
+    second = 59;
+    fraction_ns = 999'999'999;
+  }
   const std::int64_t seconds = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second -
                                offset_minutes * 60;
+  return Instant{seconds, fraction_ns};
+}
+
+}  // namespace
+
+std::expected<Timestamp, std::string> parse(std::string_view text) {
+  auto instant = read_instant(text);
+  if (!instant) return std::unexpected(instant.error());
   // Before the epoch the fraction is folded into the seconds first, so the
   // earliest representable instants do not overflow on the way.
-  std::int64_t secs = seconds;
-  std::int64_t frac = fraction_ns;
+  std::int64_t secs = instant->seconds;
+  std::int64_t frac = instant->nanoseconds;
   if (secs < 0 && frac > 0) {
     secs += 1;
     frac -= 1'000'000'000;
@@ -163,9 +182,34 @@ std::expected<Timestamp, std::string> parse(std::string_view text) {
   std::int64_t total = 0;
   if (__builtin_mul_overflow(secs, std::int64_t{1'000'000'000}, &whole) ||
       __builtin_add_overflow(whole, frac, &total)) {
-    return fail("outside the representable range");
+    // Outside 1677-2262: the nearest end of the range (a stored time keeps
+    // its own text; only the value in memory is held at the end).
+    return secs < 0 ? Timestamp::min() : Timestamp::max();
   }
   return Timestamp(nanoseconds(total));
+}
+
+std::expected<std::string, std::string> normalize_stored(std::string_view text) {
+  auto instant = read_instant(text);
+  if (!instant) return std::unexpected(instant.error());
+  // An offset can carry 0000-01-01 or 9999-12-31 across the four-digit years
+  // the stored form has; such a time is held at that end.
+  constexpr std::int64_t kFirst = -62'167'219'200;  // 0000-01-01T00:00:00Z
+  constexpr std::int64_t kLast = 253'402'300'799;   // 9999-12-31T23:59:59Z
+  std::int64_t seconds = instant->seconds;
+  std::int64_t micros = instant->nanoseconds / 1000;
+  if (seconds < kFirst) {
+    seconds = kFirst;
+    micros = 0;
+  } else if (seconds > kLast) {
+    seconds = kLast;
+    micros = 999'999;
+  }
+  const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86'399) / 86'400;
+  const std::int64_t in_day = seconds - days * 86'400;
+  const Civil c = civil_from_days(days);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", c.year, c.month, c.day, in_day / 3600,
+                     in_day / 60 % 60, in_day % 60, micros);
 }
 
 std::string format_stored(Timestamp t) {

@@ -14,10 +14,19 @@ using Timestamp = std::chrono::sys_time<std::chrono::nanoseconds>;
 
 Timestamp now();
 
-// Parses "YYYY-MM-DDTHH:MM:SS[.fraction](Z|±HH:MM)" ('T'/'Z' in either case,
-// up to 9 fraction digits) and converts it to UTC. The error text says what
-// is wrong; out-of-range fields and instants outside Timestamp are errors.
+// Parses "YYYY-MM-DDTHH:MM:SS[.fraction](Z|±HH:MM)" ('T'/'Z' in either case)
+// and converts it to UTC. Every RFC 3339 time is accepted: fraction digits
+// past the ninth are dropped, a leap second ":60" is the last nanosecond of
+// its minute, and an instant outside Timestamp's years (1677-2262) is held at
+// the nearer end of the range. The error text says what is wrong with text
+// that is not RFC 3339 (out-of-range fields included).
 std::expected<Timestamp, std::string> parse(std::string_view text);
+
+// Any RFC 3339 time as the stored form ("YYYY-MM-DDTHH:MM:SS.ffffffZ", UTC),
+// computed without Timestamp, so years 0000-9999 keep their instant. A leap
+// second reads as above; a time an offset carries before 0000-01-01 or after
+// 9999-12-31 in UTC is held at that end. Errors as parse.
+std::expected<std::string, std::string> normalize_stored(std::string_view text);
 
 // Stored form: UTC, exactly six fraction digits, "Z" ("2026-01-02T03:04:05.000000Z").
 // Sub-microsecond parts are truncated.

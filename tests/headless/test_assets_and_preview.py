@@ -42,12 +42,14 @@ class Store:
         self.dirs = dirs
         self.serial = 0
 
-    def add(self, content_type, preview, flavors, plain_text=None, metadata=None, source=None, favorite=False):
+    def add(self, content_type, preview, flavors, plain_text=None, metadata=None, source=None, captured_at=None):
         self.serial += 1
         clip = {"content_type": content_type, "preview": preview,
                 "flavors": [{"format": f, "data": b64(d)} for f, d in flavors],
                 "plain_text": plain_text, "content_hash": f"hash-{self.serial}", "metadata": metadata or {},
                 "source_app": source}
+        if captured_at is not None:
+            clip["captured_at"] = captured_at
         os.makedirs(os.path.dirname(self.dirs.database_path), exist_ok=True)
         out = subprocess.run([os.environ["JORVABEL_STORE_TOOL"], "capture", self.dirs.database_path],
                              input=json.dumps(clip).encode(), capture_output=True, check=True)

@@ -72,6 +72,18 @@ class Outcomes(unittest.TestCase):
             self.assertEqual(h.ctl("keys_posted").value, [])
             self.assertEqual(written_text(h)[0]["text"], "stolen focus")
 
+    def test_front_change_during_the_pause_posts_no_key(self):
+        with Headless() as h:
+            clip = copy_text(h, "pause", 1)
+            show_over(h, TARGET)
+            # Reads of the frontmost window: the log line, the activation job,
+            # three stable polls; the one after the 60 ms pause sees OTHER.
+            h.ctl("front_change", after=5, pid=OTHER)
+            self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_focus_failed")
+            self.assertEqual(h.ctl("keys_posted").value, [])
+            h.wait_log(f"automatic paste target changed before injection: target_pid={TARGET}, "
+                       f"frontmost_pid=Some({OTHER})")
+
     def test_without_permission_the_clip_is_copied_and_the_panel_stays(self):
         with Headless() as h:
             clip = copy_text(h, "no permission", 1)
@@ -116,18 +128,19 @@ class Claim(unittest.TestCase):
             clip = copy_text(h, "busy", 1)
             show_over(h, TARGET)
             h.ctl("frontmost", pid=h.proc.pid)
-            h.ctl("activation", after=20)  # the first paste waits about 200 ms for its target
+            h.ctl("activation", never=True)  # the first paste waits its full 500 ms for the target
             first = h.send_call("paste_clip", {"id": clip})
             second = h.send_call("paste_clip", {"id": clip})
-            self.assertEqual(h.answer(second).value, "already_in_progress")
-            self.assertEqual(h.answer(first).value, "pasted")
+            # Either call may claim the controller first; the other finds it busy.
+            self.assertEqual(sorted([h.answer(first).value, h.answer(second).value]),
+                             ["already_in_progress", "copied_focus_failed"])
 
             unknown = h.call("paste_clip", {"id": "no-such-clip"})
             self.assertFalse(unknown.ok)
             self.assertEqual(unknown.value, {"code": "CLIPBOARD_ERROR"})
             show_over(h, TARGET)
             self.assertEqual(h.call("paste_clip", {"id": clip, "plainText": True}).value, "pasted")
-            self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v", "ctrl+v"])
+            self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v"])
 
 
 if __name__ == "__main__":

@@ -97,7 +97,11 @@ int main(int argc, char** argv) {
   memset(transfers, 0, sizeof transfers);
   for (;;) {
     XNextEvent(dpy, &ev);
-    if (ev.type == SelectionClear) return 0;
+    if (ev.type == SelectionClear) {
+      for (int i = 0; i < count; ++i) free(targets[i].data);
+      XCloseDisplay(dpy);
+      return 0;
+    }
     if (ev.type == PropertyNotify && ev.xproperty.state == PropertyDelete) {
       for (int i = 0; i < 8; ++i) {
         struct transfer* t = &transfers[i];

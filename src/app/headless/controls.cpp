@@ -439,6 +439,17 @@ bool run_control(Driver& d, const std::string& id, std::string_view verb, const 
     activation(d, id, line);
   } else if (verb == "permission") {
     permission(d, id, line);
+  } else if (verb == "front_change") {
+    // Another application comes to the front after "after" more looks at
+    // the frontmost window (the paste reads it once per step and poll).
+    const auto* after = member(line, "after");
+    const auto* pid = member(line, "pid");
+    auto polls = after ? after->as_unsigned(UINT32_MAX) : std::nullopt;
+    auto n = pid ? pid->as_unsigned(INT32_MAX) : std::nullopt;
+    if (!polls || !n) return bad_line(d, id, "front_change needs \"after\" and \"pid\""), true;
+    d.fakes().workspace->change_front_after(static_cast<unsigned>(*polls),
+                                            platform::FrontWindow{static_cast<std::int32_t>(*n), 0});
+    d.out().ok(id, "null");
   } else if (verb == "process_exit") {
     // The process `pid` ends (a paste target that quit).
     const auto* pid = member(line, "pid");

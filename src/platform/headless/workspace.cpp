@@ -59,6 +59,12 @@ void Workspace::kill(std::int32_t pid) {
   dead_.insert(pid);
 }
 
+void Workspace::change_front_after(unsigned polls, FrontWindow front) {
+  std::lock_guard lock(mutex_);
+  pending_ = front;
+  polls_left_ = polls;
+}
+
 void Workspace::script_activation(Activation next) {
   std::lock_guard lock(mutex_);
   script_ = next;

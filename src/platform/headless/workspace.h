@@ -34,6 +34,8 @@ class Workspace final : public platform::Workspace {
   void set_frontmost(std::optional<FrontWindow> front);
   void set_front_application(std::optional<AppIdentity> app);
   void kill(std::int32_t pid);
+  // After `polls` more `frontmost` calls, `front` comes to the front.
+  void change_front_after(unsigned polls, FrontWindow front);
   void script_activation(Activation next);
   // Makes every later activation request fail to be made.
   void fail_activation(bool fail);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,10 +28,6 @@ using history::model::HistoryFacets;
 using history::model::HistoryPage;
 using history::model::HistoryQuery;
 using history::model::HistorySourceOption;
-
-constexpr std::string_view kPageColumns =
-    "c.id, c.content_type, c.preview, c.source_id, c.source_name, c.created_at, c.byte_size, c.metadata_json, "
-    "c.last_used_at, c.favorited_at IS NOT NULL";
 
 // A short term against the clip's stored full-text row (the same text the
 // full-text table's columns hold), found by the clip's rowid.
@@ -114,10 +111,7 @@ Result<std::uint64_t> count_of(sqlite::Connection& conn, const std::string& sql,
   auto stmt = conn.prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = bind_params(*stmt, params); !bound) return std::unexpected(bound.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step != sqlite::Step::Row) return std::unexpected(error::AppError::storage("Query returned no rows"));
-  return stmt->column_uint64(0);
+  return sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_uint64(0); });
 }
 
 Result<std::uint64_t> match_count(sqlite::Connection& conn, const std::string& match) {
@@ -172,18 +166,6 @@ Result<std::uint64_t> clip_count_estimate(sqlite::Connection& conn) {
   return count_of(conn, "SELECT COALESCE(MAX(rowid), 0) FROM clips", {});
 }
 
-Result<std::vector<history::model::ClipSummary>> read_summaries(sqlite::Statement& stmt) {
-  std::vector<history::model::ClipSummary> items;
-  while (true) {
-    auto step = stmt.step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) return items;
-    auto summary = summary_from_row(stmt);
-    if (!summary) return std::unexpected(summary.error());
-    items.push_back(std::move(*summary));
-  }
-}
-
 }  // namespace
 
 Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query,
@@ -217,12 +199,12 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
   }
   QueryConditions c = conditions(f, join);
   auto stmt = conn.prepare(fmt::format("SELECT {} FROM {}{} ORDER BY {} DESC, c.id DESC LIMIT ? OFFSET ?",
-                                       kPageColumns, from, where_clause(c.conditions), order));
+                                       kSummaryColumns, from, where_clause(c.conditions), order));
   if (!stmt) return std::unexpected(stmt.error());
   c.params.emplace_back(std::int64_t{query.page_size});
   c.params.emplace_back(offset);
   if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-  auto items = read_summaries(*stmt);
+  auto items = sqlite::read_rows(*stmt, summary_from_row);
   if (!items) return std::unexpected(items.error());
 
   HistoryPage page;
@@ -263,34 +245,34 @@ Result<std::vector<Source>> matching_sources(sqlite::Connection& conn, const std
   std::vector<Source> sources;
   sqlite::Statement* seek = &*first;
   while (true) {
-    auto step = seek->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) break;
-    auto id = seek->column_text(0);
-    if (!id) return std::unexpected(id.error());
-    auto name = seek->column_text(1);
-    if (!name) return std::unexpected(name.error());
+    using Pair = std::pair<std::string, std::string>;
+    auto pair = sqlite::read_first_row(*seek, [](const sqlite::Statement& row) -> Result<Pair> {
+      auto id = row.column_text(0);
+      if (!id) return std::unexpected(id.error());
+      auto name = row.column_text(1);
+      if (!name) return std::unexpected(name.error());
+      return Pair{std::move(*id), std::move(*name)};
+    });
+    if (!pair) return std::unexpected(pair.error());
+    if (!*pair) break;
+    const auto& [id, name] = **pair;
     if (auto r = seek->reset(); !r) return std::unexpected(r.error());
 
     if (auto r = like->reset(); !r) return std::unexpected(r.error());
-    if (auto r = sqlite::bind_all(*like, *id, *name, pattern); !r) return std::unexpected(r.error());
-    auto liked = like->step();
-    if (!liked) return std::unexpected(liked.error());
-    auto listed = like->column_bool(0);
+    if (auto r = sqlite::bind_all(*like, id, name, pattern); !r) return std::unexpected(r.error());
+    auto listed = sqlite::read_one_row(*like, [](const sqlite::Statement& row) { return row.column_bool(0); });
     if (!listed) return std::unexpected(listed.error());
     if (*listed) {
       if (auto r = newest->reset(); !r) return std::unexpected(r.error());
-      if (auto r = sqlite::bind_all(*newest, *id, *name); !r) return std::unexpected(r.error());
-      auto found = newest->step();
-      if (!found) return std::unexpected(found.error());
-      auto at = newest->column_text(0);
+      if (auto r = sqlite::bind_all(*newest, id, name); !r) return std::unexpected(r.error());
+      auto at = sqlite::read_one_row(*newest, [](const sqlite::Statement& row) { return row.column_text(0); });
       if (!at) return std::unexpected(at.error());
-      sources.push_back(Source{*id, *name, std::move(*at)});
+      sources.push_back(Source{id, name, std::move(*at)});
     }
 
     seek = &*next;
     if (auto r = seek->reset(); !r) return std::unexpected(r.error());
-    if (auto r = sqlite::bind_all(*seek, *id, *name); !r) return std::unexpected(r.error());
+    if (auto r = sqlite::bind_all(*seek, id, name); !r) return std::unexpected(r.error());
   }
   // Newest use first; pairs with the same newest use stay in (id, name)
   // order, as the grouped statement's stable sort leaves them.
@@ -300,28 +282,60 @@ Result<std::vector<Source>> matching_sources(sqlite::Connection& conn, const std
   return sources;
 }
 
+// Clips per type, with no condition. The whole table is counted from its
+// b-tree pages alone, and so are the index entries of every type but text,
+// which is then the difference: text is the commonest type by far, and its
+// entries are the ones left unread.
+Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& conn) {
+  auto all = count_of(conn, "SELECT COUNT(*) FROM clips", {});
+  if (!all) return std::unexpected(all.error());
+  auto stmt = conn.prepare(
+      "SELECT content_type, COUNT(*) FROM clips WHERE content_type < 'text' GROUP BY content_type UNION ALL "
+      "SELECT content_type, COUNT(*) FROM clips WHERE content_type > 'text' GROUP BY content_type");
+  if (!stmt) return std::unexpected(stmt.error());
+  std::map<std::string, std::uint64_t> counts;
+  std::uint64_t others = 0;
+  auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+    auto type = row.column_text(0);
+    if (!type) return std::unexpected(type.error());
+    auto n = row.column_uint64(1);
+    if (!n) return std::unexpected(n.error());
+    counts[std::move(*type)] = *n;
+    others += *n;
+    return {};
+  });
+  if (!walked) return std::unexpected(walked.error());
+  if (*all > others) counts["text"] = *all - others;
+  return counts;
+}
+
 }  // namespace
 
 Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuery& query,
                                      std::string_view source_query) {
   HistoryFacets facets;
-  {
-    const QueryConditions c = conditions(make_filter(query, false, true), MatchJoin::Lookup);
+  const Filter types = make_filter(query, false, true);
+  if (!types.has_terms() && types.only_terms()) {
+    auto counted = count_types(conn);
+    if (!counted) return std::unexpected(counted.error());
+    facets.type_counts = std::move(*counted);
+    for (const auto& [type, n] : facets.type_counts) facets.type_total += n;
+  } else {
+    const QueryConditions c = conditions(types, MatchJoin::Lookup);
     auto stmt = conn.prepare(
         fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(c.conditions)));
     if (!stmt) return std::unexpected(stmt.error());
     if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    while (true) {
-      auto step = stmt->step();
-      if (!step) return std::unexpected(step.error());
-      if (*step == sqlite::Step::Done) break;
-      auto type = stmt->column_text(0);
+    auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+      auto type = row.column_text(0);
       if (!type) return std::unexpected(type.error());
-      auto count = stmt->column_uint64(1);
+      auto count = row.column_uint64(1);
       if (!count) return std::unexpected(count.error());
       facets.type_counts[std::move(*type)] = *count;
       facets.type_total += *count;
-    }
+      return {};
+    });
+    if (!walked) return std::unexpected(walked.error());
   }
 
   const std::string pattern = "%" + like_pattern(support::unicode::trim_white_space(source_query)) + "%";
@@ -340,14 +354,13 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
     if (!stmt) return std::unexpected(stmt.error());
     if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
     std::set<std::string> seen;
-    while (true) {
-      auto step = stmt->step();
-      if (!step) return std::unexpected(step.error());
-      if (*step == sqlite::Step::Done) break;
-      auto id = stmt->column_optional_text(0);
+    auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+      auto id = row.column_optional_text(0);
       if (!id) return std::unexpected(id.error());
       if (*id) seen.insert(std::move(**id));
-    }
+      return {};
+    });
+    if (!walked) return std::unexpected(walked.error());
     for (HistorySourceOption& source : facets.sources) source.available = seen.contains(source.id);
     return facets;
   }
@@ -360,9 +373,7 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
     c.params.back() = source.id;
     if (auto r = stmt->reset(); !r) return std::unexpected(r.error());
     if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    auto exists = stmt->column_bool(0);
+    auto exists = sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_bool(0); });
     if (!exists) return std::unexpected(exists.error());
     source.available = *exists;
   }

@@ -41,10 +41,7 @@ error::Result<std::uint64_t> count_rows(sqlite::Connection& conn, const std::str
   auto stmt = conn.prepare(fmt::format("SELECT COUNT(*) FROM clips c{}", where));
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = bind_params(*stmt, params); !bound) return std::unexpected(bound.error());
-  auto count = sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) { return row.column_uint64(0); });
-  if (!count) return std::unexpected(count.error());
-  if (!*count) return std::unexpected(error::AppError::storage("Query returned no rows"));
-  return **count;
+  return sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_uint64(0); });
 }
 
 // Appends the first column of every row as text to `ids`.

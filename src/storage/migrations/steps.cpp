@@ -37,10 +37,12 @@ Result<void> migrate_v4_to_v5(sqlite::Connection& conn) {
   auto update = conn.prepare("UPDATE clips SET created_at = ?1, last_used_at = ?1 WHERE id = ?2");
   if (!update) return std::unexpected(update.error());
   for (const auto& [id, created_at] : rows) {
-    auto parsed = support::rfc3339::parse(created_at);
-    if (!parsed) return std::unexpected(AppError::storage(parsed.error()));
+    // Straight from text to text, so a wrong clock's year outside 1677-2262
+    // keeps its instant and never stops the migration.
+    auto normalized = support::rfc3339::normalize_stored(created_at);
+    if (!normalized) return std::unexpected(AppError::storage(normalized.error()));
     if (auto r = update->reset(); !r) return r;
-    const std::string stored = support::rfc3339::format_stored(*parsed);
+    const std::string& stored = *normalized;
     if (auto r = update->bind_text(1, std::string_view(stored)); !r) return r;
     if (auto r = update->bind_text(2, std::string_view(id)); !r) return r;
     if (auto r = update->run(); !r) return r;

@@ -124,4 +124,15 @@ auto read_first_row(Statement& stmt, Read&& read)
   return std::optional<Value>(std::move(*value));
 }
 
+// As read_first_row, for statements that always answer a row (a COUNT, an
+// EXISTS, an expression): no row at all is Storage "Query returned no rows".
+template <class Read>
+auto read_one_row(Statement& stmt, Read&& read)
+    -> error::Result<typename std::invoke_result_t<Read&, const Statement&>::value_type> {
+  auto first = read_first_row(stmt, std::forward<Read>(read));
+  if (!first) return std::unexpected(std::move(first.error()));
+  if (!*first) return std::unexpected(error::AppError::storage("Query returned no rows"));
+  return std::move(**first);
+}
+
 }  // namespace jorvabel::storage::sqlite

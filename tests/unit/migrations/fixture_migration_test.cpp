@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "schema_fixture.h"
+#include "history/model/query.h"
 #include "storage/database/database.h"
 #include "support/log.h"
 
@@ -169,6 +170,29 @@ TEST_P(FixtureMigration, OpensAtVersion10WithRowsIntactAndOneSoundBackup) {
 
 INSTANTIATE_TEST_SUITE_P(Versions4To9, FixtureMigration, ::testing::ValuesIn(cases()),
                          [](const auto& p) { return "v" + std::to_string(p.param.version); });
+
+// Times a wrong clock wrote: far outside the years 1677-2262, a leap second,
+// more than nine fraction digits. They migrate with their instant kept in the
+// stored form, and the clips still list.
+class WrongClockMigration : public TempDirTest {};
+
+TEST_F(WrongClockMigration, EveryValidTimeMigratesAndLists) {
+  build_db(db_path(), fixture_sql(4) +
+                              "UPDATE clips SET created_at = '1500-06-01T12:00:00+02:00' WHERE id LIKE '%401';"
+                              "UPDATE clips SET created_at = '2016-12-31T15:59:60-08:00' WHERE id LIKE '%402';"
+                              "UPDATE clips SET created_at = '9000-01-01T00:00:00.1234567891Z' WHERE id LIKE '%403';");
+  auto db = database::Database::open(db_path());
+  ASSERT_TRUE(db) << db.error().debug();
+  RawDb after(db_path());
+  EXPECT_EQ(after.rows("SELECT substr(id, -3), created_at FROM clips ORDER BY id"),
+            (Rows{{"401", "1500-06-01T10:00:00.000000Z"},
+                  {"402", "2016-12-31T23:59:59.999999Z"},
+                  {"403", "9000-01-01T00:00:00.123456Z"},
+                  {"404", "2024-05-02T08:00:00.000001Z"}}));
+  auto page = (*db)->query_history(history::model::HistoryQuery{});
+  ASSERT_TRUE(page) << page.error().debug();
+  EXPECT_EQ(page->total, 4u);
+}
 
 }  // namespace
 }  // namespace jorvabel::storage::migrations

@@ -47,7 +47,6 @@ TEST(Rfc3339, RefusesMalformedAndOutOfRangeInput) {
            "26-01-02T03:04:05Z",              // two-digit year
            "2026-1-02T03:04:05Z",             // one-digit month
            "2026-01-02T03:04:05.Z",           // dot without digits
-           "2026-01-02T03:04:05.1234567890Z", // ten fraction digits
            "2026-01-02T03:04:05+0100",        // offset without colon
            "2026-01-02T03:04:05+24:00",
            "2026-01-02T03:04:05+01:60",
@@ -62,9 +61,7 @@ TEST(Rfc3339, RefusesMalformedAndOutOfRangeInput) {
            "1900-02-29T03:04:05Z",
            "2026-01-02T24:00:00Z",
            "2026-01-02T03:60:05Z",
-           "2026-01-02T03:04:60Z",            // leap seconds are not representable
-           "2263-01-01T00:00:00Z",            // past the nanosecond range
-           "1677-01-01T00:00:00Z",
+           "2026-01-02T03:04:61Z",
            "2026-01-02T03:04:05.5\xC3\xA9",
        }) {
     SCOPED_TRACE(text);
@@ -74,11 +71,40 @@ TEST(Rfc3339, RefusesMalformedAndOutOfRangeInput) {
   }
 }
 
-TEST(Rfc3339, EdgesOfTheRepresentableRange) {
-  EXPECT_TRUE(parse("2262-04-11T23:47:16.854775807Z").has_value());
-  EXPECT_FALSE(parse("2262-04-11T23:47:16.854775808Z").has_value());
-  EXPECT_TRUE(parse("1677-09-21T00:12:43.145224192Z").has_value());
-  EXPECT_FALSE(parse("1677-09-21T00:12:43.145224191Z").has_value());
+TEST(Rfc3339, InstantsBeyondTheRangeAreHeldAtItsEnds) {
+  EXPECT_EQ(parse("2262-04-11T23:47:16.854775807Z"), Timestamp::max());
+  EXPECT_EQ(parse("2262-04-11T23:47:16.854775808Z"), Timestamp::max());
+  EXPECT_EQ(parse("9999-12-31T23:59:60+00:00"), Timestamp::max());
+  EXPECT_EQ(parse("1677-09-21T00:12:43.145224192Z"), Timestamp::min());
+  EXPECT_EQ(parse("1677-09-21T00:12:43.145224191Z"), Timestamp::min());
+  EXPECT_EQ(parse("0000-01-01T00:00:00Z"), Timestamp::min());
+}
+
+// Times a wrong clock or another program may have written: the stored form
+// keeps their instant whatever the year, so a migration never stops on them.
+TEST(Rfc3339, EveryValidTimeHasAStoredForm) {
+  struct Case {
+    const char* text;
+    const char* stored;
+  };
+  for (const Case& c : {
+           Case{"2026-01-02T03:04:05.1234567890123Z", "2026-01-02T03:04:05.123456Z"},
+           Case{"2016-12-31T23:59:60Z", "2016-12-31T23:59:59.999999Z"},
+           Case{"2016-12-31T15:59:60.5-08:00", "2016-12-31T23:59:59.999999Z"},
+           Case{"1500-06-01T12:00:00+02:00", "1500-06-01T10:00:00.000000Z"},
+           Case{"0001-01-01T00:00:00Z", "0001-01-01T00:00:00.000000Z"},
+           Case{"0000-01-01T00:30:00+01:00", "0000-01-01T00:00:00.000000Z"},
+           Case{"9999-12-31T23:30:00-01:00", "9999-12-31T23:59:59.999999Z"},
+           Case{"2400-02-29T00:00:00.000001z", "2400-02-29T00:00:00.000001Z"},
+       }) {
+    const auto stored = normalize_stored(c.text);
+    ASSERT_TRUE(stored.has_value()) << c.text << ": " << stored.error();
+    EXPECT_EQ(*stored, c.stored) << c.text;
+  }
+  EXPECT_EQ(parse("2016-12-31T23:59:60Z"), parse("2016-12-31T23:59:59.999999999Z"));
+  EXPECT_EQ(parse("2026-01-02T03:04:05.1234567899Z"), parse("2026-01-02T03:04:05.123456789Z"));
+  EXPECT_FALSE(normalize_stored("2026-01-02T03:04:61Z").has_value());
+  EXPECT_FALSE(normalize_stored("2026-02-30T03:04:05Z").has_value());
 }
 
 TEST(Rfc3339, ThreeOutputForms) {

@@ -1,4 +1,4 @@
-#include "platform/headless/glib_main_loop.h"
+#include "platform/glib/main_loop.h"
 
 #include <deque>
 #include <exception>
@@ -8,7 +8,7 @@
 
 #include "support/log.h"
 
-namespace jorvabel::platform::headless {
+namespace jorvabel::platform::glib {
 
 // Shared with the dispatch source, which may outlive the loop object.
 struct GlibMainLoop::State {
@@ -128,4 +128,4 @@ void GlibMainLoop::quit(int status) {
   attach(state_, quit_loop);
 }
 
-}  // namespace jorvabel::platform::headless
+}  // namespace jorvabel::platform::glib

@@ -1,0 +1,34 @@
+// --control-stdin: the program driven by JSON lines on standard input, as
+// jorvabel-headless is (docs/headless.md), acting on the real windows.
+// Lines: {"id":..,"cmd":name,"args":{..},"window":label} calls a command;
+// {"id":..,"ctl":verb,..} with the verbs
+//   inspect                     the windows' state, the held hotkeys, the login item
+//   eval_js (window, script)    runs `script` as the body of an async function
+//                               in the window's page; answers its JSON result
+//   screenshot (window, path)   saves the window's pixels as PNG at `path`
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "commands/dispatch.h"
+#include "headless/output.h"
+#include "platform/linux/desktop.h"
+#include "shell/app.h"
+
+namespace jorvabel::desktop_app {
+
+class ControlDriver {
+ public:
+  ControlDriver(headless_driver::Output& out, platform::linux_desktop::LinuxDesktop& desktop, shell::App& app);
+  // One input line; called on the reader thread, in input order.
+  void handle(std::string_view line);
+
+ private:
+  headless_driver::Output& out_;
+  platform::linux_desktop::LinuxDesktop& desktop_;
+  shell::App& app_;
+  commands::CommandTable table_;
+};
+
+}  // namespace jorvabel::desktop_app

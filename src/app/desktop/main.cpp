@@ -1,0 +1,125 @@
+// jorvabel: the program on the Linux desktop (X11, GTK 3, WebKitGTK 4.1).
+// Options: --autostart (started at login: the panel stays hidden),
+// --control-stdin (driven by JSON lines, see desktop/control.h),
+// --automation (the web views accept a WebDriver session; tests only).
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "config/frontend_assets.h"
+#include "desktop/control.h"
+#include "desktop/page_calls.h"
+#include "desktop/restart.h"
+#include "platform/glib/main_loop.h"
+#include "platform/linux/desktop.h"
+#include "platform/linux/page_events.h"
+#include "platform/linux/preview_window.h"
+#include "platform/linux/x11_clipboard.h"
+#include "platform/linux/x11_display.h"
+#include "platform/xdg_directories.h"
+#include "shell/config.h"
+#include "shell/run.h"
+
+using namespace jorvabel;
+
+namespace {
+
+bool has_flag(const std::vector<std::string>& args, std::string_view flag) {
+  return std::find(args.begin() + 1, args.end(), flag) != args.end();
+}
+
+// Events go to every page and, when driven by control lines, to the output too.
+class TeeEvents final : public platform::EventSink {
+ public:
+  TeeEvents(std::shared_ptr<platform::EventSink> pages, headless_driver::Output* out)
+      : pages_(std::move(pages)), out_(out) {}
+  error::Result<void> deliver(std::string_view name, std::string_view payload_json) override {
+    if (out_) (void)headless_driver::OutputEvents(*out_).deliver(name, payload_json);
+    return pages_->deliver(name, payload_json);
+  }
+
+ private:
+  std::shared_ptr<platform::EventSink> pages_;
+  headless_driver::Output* out_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Xlib must be made thread-safe before anything opens a display.
+  platform::linux_desktop::init_threads();
+  std::vector<std::string> args(argv, argv + argc);
+  desktop_app::capture_executable(args);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "jorvabel needs a graphical display: DISPLAY is not set or cannot be opened\n");
+    return 1;
+  }
+  bool controlled = has_flag(args, "--control-stdin");
+
+  auto loop = std::make_shared<platform::glib::GlibMainLoop>();
+  auto directories = std::make_shared<platform::XdgDirectories>(std::string(shell::config::kIdentifier));
+  static config::FrontendAssets assets(config::embedded_frontend());
+
+  platform::linux_desktop::DesktopOptions options;
+  options.identifier = std::string(shell::config::kIdentifier);
+  options.product_name = std::string(shell::config::kProductName);
+  options.executable = desktop_app::executable_path();
+  auto data_dir = directories->data_dir();
+  auto cache_dir = directories->cache_dir();
+  if (!data_dir || !cache_dir) {
+    std::fprintf(stderr, "jorvabel: %s\n", (!data_dir ? data_dir.error() : cache_dir.error()).text().c_str());
+    return 1;
+  }
+  options.data_dir = *data_dir / "webview";
+  options.cache_dir = *cache_dir / "webview";
+  options.automation = has_flag(args, "--automation");
+
+  headless_driver::Output out;
+  // The windows need the calls and the calls need the windows (drag strips):
+  // the windows get a forwarder that is pointed at the calls once both exist.
+  std::unique_ptr<desktop_app::DesktopCalls> calls;
+  std::unique_ptr<platform::linux_desktop::LinuxDesktop> desktop;
+  struct Forward final : platform::linux_desktop::PageCalls {
+    desktop_app::DesktopCalls* target = nullptr;
+    void call(const std::string& window, std::string command, std::string args_json, Reply reply) override {
+      target->call(window, std::move(command), std::move(args_json), std::move(reply));
+    }
+  } forward;
+  desktop = std::make_unique<platform::linux_desktop::LinuxDesktop>(options, assets, forward, loop);
+  calls = std::make_unique<desktop_app::DesktopCalls>(desktop->windows);
+  forward.target = calls.get();
+
+  platform::Platform platform;
+  platform.main_loop = loop;
+  platform.directories = directories;
+  platform.events = std::make_shared<TeeEvents>(
+      std::make_shared<platform::linux_desktop::PageEvents>(desktop->windows), controlled ? &out : nullptr);
+  desktop->install(platform);
+  platform.pasteboard = std::make_shared<platform::linux_desktop::X11Pasteboard>();
+  platform.preview_window = std::make_shared<platform::linux_desktop::GtkPreviewWindow>();
+
+  std::unique_ptr<desktop_app::ControlDriver> driver;
+  shell::RunHooks hooks;
+  hooks.on_ready = [&](shell::App& app) {
+    calls->ready(app);
+    if (!controlled) return;
+    out.line(R"({"ready":true})");
+    driver = std::make_unique<desktop_app::ControlDriver>(out, *desktop, app);
+    std::thread([d = driver.get(), &app, &out] {
+      std::string line;
+      while (std::getline(std::cin, line)) d->handle(line);
+      out.wait_for_answers(std::chrono::seconds(10));
+      (void)app.post([&app] { app.exit(0); });
+    }).detach();
+  };
+  hooks.on_exit = [](shell::App&, int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+  };
+  return shell::run(std::move(platform), std::move(args), std::move(hooks));
+}

@@ -1,0 +1,47 @@
+#include "platform/linux/desktop.h"
+
+#include "platform/linux/gio_opener.h"
+#include "platform/linux/haptics.h"
+#include "platform/linux/x11_workspace.h"
+#include "platform/linux/xtest_injector.h"
+
+namespace jorvabel::platform::linux_desktop {
+
+std::vector<WindowDefinition> builtin_windows() {
+  return {{"main", "/", 840, 640, true}, {"quick", "/quick", 360, 604, false}};
+}
+
+LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageCalls& calls,
+                           std::shared_ptr<MainLoop> loop)
+    : context(std::make_unique<WebContext>(assets, options.data_dir, options.cache_dir, options.automation)),
+      windows(std::make_shared<GtkPanelWindows>()),
+      screens(std::make_shared<GdkScreens>()),
+      status_item(std::make_shared<GtkStatusItem>()),
+      hotkeys(std::make_shared<X11Hotkeys>()),
+      login_item(std::make_shared<XdgAutostart>(options.identifier, options.product_name, options.executable)),
+      opener(std::make_shared<GioOpener>()),
+      haptics(std::make_shared<NoHaptics>()),
+      workspace(std::make_shared<X11Workspace>()),
+      keys(std::make_shared<XTestInjector>()),
+      clock(std::make_shared<SystemClock>()) {
+  for (const auto& definition : builtin_windows()) {
+    windows->add(std::make_shared<GtkPanelWindow>(definition, *context, calls));
+  }
+  activation = std::make_shared<X11Activation>(windows, std::move(loop));
+}
+
+void LinuxDesktop::install(Platform& platform) const {
+  platform.windows = windows;
+  platform.screens = screens;
+  platform.activation = activation;
+  platform.status_item = status_item;
+  platform.hotkeys = hotkeys;
+  platform.login_item = login_item;
+  platform.opener = opener;
+  platform.haptics = haptics;
+  platform.workspace = workspace;
+  platform.keys = keys;
+  platform.clock = clock;
+}
+
+}  // namespace jorvabel::platform::linux_desktop

@@ -1,0 +1,94 @@
+// A panel window on GTK: an undecorated, kept-above GtkWindow holding one
+// web view of the shared context, loading a page of the program's own origin.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/linux/page_calls.h"
+#include "platform/linux/web_context.h"
+#include "platform/panel_window.h"
+
+namespace jorvabel::platform::linux_desktop {
+
+struct WindowDefinition {
+  std::string label;
+  std::string path;  // the page: "/" or "/quick"
+  double width = 0;
+  double height = 0;
+  bool center = false;
+};
+
+class GtkPanelWindow final : public PanelWindow {
+ public:
+  // Creates the window hidden, its web view loading `definition.path`.
+  // `calls` and `context` must outlive the window. Main thread.
+  GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls);
+  ~GtkPanelWindow() override;
+
+  const std::string& label() const override { return label_; }
+  error::Result<bool> is_focused() override;
+  error::Result<bool> is_visible() override;
+  error::Result<Size> inner_size() override;
+  error::Result<double> scale_factor() override;
+  error::Result<std::optional<Screen>> current_monitor() override;
+  error::Result<void> set_inner_size(Size logical) override;
+  error::Result<void> center() override;
+  error::Result<void> focus_webview() override;
+  void set_decorated(bool decorated) override;
+  void show_and_focus() override;
+  void set_focus_handler(FocusHandler handler) override;
+  error::Result<void> make_panel() override;
+  bool is_panel() const override { return panel_; }
+  void set_collection_behavior(std::uint64_t behavior) override;
+  void set_style_mask(std::uint64_t mask) override;
+  bool set_prevents_activation() override;
+  void show_and_make_key() override;
+  void order_out() override;
+  bool is_key() override;
+  Rect frame() override;
+  Size frame_size_for_content(Size content) override;
+  void set_frame(Rect frame) override;
+
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* web_view() const { return view_; }
+  // Runs `script` in the page; the result is not awaited.
+  void evaluate(const std::string& script);
+  // Starts a move of the window with the pointer (a drag strip was pressed).
+  void begin_move();
+
+ private:
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static void on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
+
+  std::string label_;
+  PageCalls& calls_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  FocusHandler focus_handler_;
+  bool panel_ = false;
+};
+
+// Screens from GDK monitors, in desktop coordinates.
+Screen screen_of(GdkMonitor* monitor);
+
+class GtkPanelWindows final : public PanelWindows {
+ public:
+  void add(std::shared_ptr<GtkPanelWindow> window) { windows_.push_back(std::move(window)); }
+  std::shared_ptr<PanelWindow> window(std::string_view label) override;
+  const std::vector<std::shared_ptr<GtkPanelWindow>>& all() const { return windows_; }
+  std::shared_ptr<GtkPanelWindow> gtk_window(std::string_view label) const;
+
+ private:
+  std::vector<std::shared_ptr<GtkPanelWindow>> windows_;
+};
+
+}  // namespace jorvabel::platform::linux_desktop

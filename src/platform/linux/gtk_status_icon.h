@@ -1,0 +1,29 @@
+// The status item as a GTK status icon (XEmbed system tray). It has no
+// menu: its button presses and releases become the item's click events.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/status_item.h"
+
+namespace jorvabel::platform::linux_desktop {
+
+class GtkStatusItem final : public StatusItem {
+ public:
+  GtkStatusItem() = default;
+  ~GtkStatusItem() override;
+  GtkStatusItem(const GtkStatusItem&) = delete;
+  GtkStatusItem& operator=(const GtkStatusItem&) = delete;
+
+  // Main thread. Fails with the image loader's text for an icon that does
+  // not decode; a second install replaces the first.
+  error::Result<void> install(StatusItemSpec spec) override;
+
+ private:
+  static gboolean on_button(GtkStatusIcon*, GdkEventButton*, gpointer self);
+
+  StatusItemSpec spec_;
+  GtkStatusIcon* icon_ = nullptr;
+};
+
+}  // namespace jorvabel::platform::linux_desktop

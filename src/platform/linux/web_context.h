@@ -1,0 +1,47 @@
+// The one web context every window shares: one localStorage, our own secure
+// scheme serving the embedded front end, and the user's languages.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/frontend_assets.h"
+
+namespace jorvabel::platform::linux_desktop {
+
+// The scheme of the program's own pages; the origin is "jorvabel://localhost".
+inline constexpr const char* kScheme = "jorvabel";
+inline constexpr const char* kOrigin = "jorvabel://localhost";
+
+// "zh_CN.UTF-8" -> "zh-CN"; "C", "POSIX" or empty -> nothing. The first of
+// LC_ALL, LC_MESSAGES and LANG that is set decides, as for the C library.
+std::vector<std::string> preferred_languages_from_environment();
+
+// Whether `uri` belongs to the program's own origin (the only place a page
+// may navigate to).
+bool is_own_page(std::string_view uri);
+
+class WebContext {
+ public:
+  // Creates the context: website data (localStorage) kept under
+  // `data_dir`, the cache under `cache_dir`, pages served from `assets`
+  // (which must outlive the context). With `automation` the context accepts
+  // a WebDriver session (tests only).
+  WebContext(const config::FrontendAssets& assets, const std::filesystem::path& data_dir,
+             const std::filesystem::path& cache_dir, bool automation);
+  ~WebContext();
+  WebContext(const WebContext&) = delete;
+  WebContext& operator=(const WebContext&) = delete;
+
+  WebKitWebContext* get() const { return context_; }
+  const config::FrontendAssets& assets() const { return assets_; }
+
+ private:
+  const config::FrontendAssets& assets_;
+  WebKitWebContext* context_ = nullptr;
+};
+
+}  // namespace jorvabel::platform::linux_desktop
