@@ -28,6 +28,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
     windows->add(std::make_shared<GtkPanelWindow>(definition, *context, calls));
   }
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
+  status_item->set_dismissal_check([activation = activation] { return activation->take_dismissing_press(); });
 }
 
 void LinuxDesktop::install(Platform& platform) const {
