@@ -217,15 +217,20 @@ class Program:
         return answer["ok"]
 
     def screenshot(self, window, name):
-        """The window as the screen shows it, kept as an artefact once it shows more than a blank."""
+        """The window as the screen shows it, kept as an artefact once it shows more than a blank and
+        two shots in a row agree (no transition running)."""
         path = os.path.join(ARTIFACTS, name)
+        previous = [None]
 
-        def taken():
+        def settled():
             answer = self.send(ctl="screenshot", window=window, path=path)
             assert "ok" in answer, answer
-            return colours(path) > 16
+            with open(path, "rb") as file:
+                pixels = file.read()
+            same, previous[0] = pixels == previous[0], pixels
+            return same and colours(path) > 16
 
-        wait_for(taken, f"a screenshot of {window} showing its page")
+        wait_for(settled, f"a settled screenshot of {window} showing its page")
         return path
 
     def stop(self):
@@ -236,6 +241,7 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self.proc.stdout.close()
         self.stderr.close()
 
 

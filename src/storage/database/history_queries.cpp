@@ -54,6 +54,48 @@ error::Result<void> collect_ids(sqlite::Statement& stmt, std::vector<std::string
   });
 }
 
+// The first eight bytes of `text` from `from` on, as a big-endian number,
+// zero past the end: numbers compare as the bytes do (zero is the least byte,
+// so a shorter text never follows a longer one it begins).
+std::uint64_t prefix_key(const std::string& text, std::size_t from) {
+  std::uint64_t key = 0;
+  for (std::size_t i = from; i < from + 8; ++i) {
+    key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  }
+  return key;
+}
+
+// `ids` in ascending byte order (SQLite's order of text), each once. Sorted
+// by their first sixteen bytes held beside them, so most comparisons never
+// leave the key array; the whole texts decide only between equal keys. Ids
+// that share long prefixes (time-ordered ids) would otherwise cost a
+// comparison of two scattered strings each.
+std::vector<std::string> sorted_unique(std::vector<std::string> ids) {
+  struct Key {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) keys.push_back({prefix_key(ids[i], 0), prefix_key(ids[i], 8), i});
+  std::sort(keys.begin(), keys.end(), [&ids](const Key& a, const Key& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return ids[a.index] < ids[b.index];
+  });
+  std::vector<std::string> out;
+  out.reserve(ids.size());
+  const Key* previous = nullptr;
+  for (const Key& key : keys) {
+    const bool same_key = previous && previous->high == key.high && previous->low == key.low;
+    if (same_key && out.back() == ids[key.index]) continue;
+    out.push_back(std::move(ids[key.index]));
+    previous = &key;
+  }
+  return out;
+}
+
 }  // namespace
 
 error::Result<HistoryPage> Database::query_history(const HistoryQuery& query) {
@@ -184,19 +226,13 @@ error::Result<std::vector<std::string>> Database::cleanup_candidate_ids(
     std::optional<support::rfc3339::Timestamp> cutoff, std::optional<std::uint32_t> keep) {
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  // Collected as they come, then sorted and made unique at the end: a clip
-  // both too old and beyond the limit is listed once, and the answer comes in
-  // ascending text order. (A sort of the whole list costs far less than
-  // keeping a tree ordered row by row; retention can list every clip.)
+  // Collected as they come, then sorted: the answer comes in ascending text
+  // order, each clip once. (A sort of the whole list costs far less than
+  // keeping a tree ordered row by row; retention can list every clip.) With
+  // both rules the clips too old are read only among the newest `keep`: every
+  // other non-favourite is beyond the limit and listed already, so no clip is
+  // read twice and the age rule reads `keep` rows instead of every old clip.
   std::vector<std::string> ids;
-  if (cutoff) {
-    auto stmt = (*conn)->prepare("SELECT id FROM clips WHERE favorited_at IS NULL AND last_used_at < ?1");
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto bound = stmt->bind_text(1, std::string_view(support::rfc3339::format_stored(*cutoff))); !bound) {
-      return std::unexpected(bound.error());
-    }
-    if (auto done = collect_ids(*stmt, ids); !done) return std::unexpected(done.error());
-  }
   if (keep) {
     auto stmt = (*conn)->prepare(
         "SELECT id FROM clips WHERE favorited_at IS NULL ORDER BY sort_at DESC, id DESC LIMIT -1 OFFSET ?1");
@@ -204,9 +240,21 @@ error::Result<std::vector<std::string>> Database::cleanup_candidate_ids(
     if (auto bound = stmt->bind_int64(1, *keep); !bound) return std::unexpected(bound.error());
     if (auto done = collect_ids(*stmt, ids); !done) return std::unexpected(done.error());
   }
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
+  if (cutoff) {
+    auto stmt = (*conn)->prepare(
+        keep ? "SELECT id FROM (SELECT id, last_used_at FROM clips WHERE favorited_at IS NULL "
+               "ORDER BY sort_at DESC, id DESC LIMIT ?2) WHERE last_used_at < ?1"
+             : "SELECT id FROM clips WHERE favorited_at IS NULL AND last_used_at < ?1");
+    if (!stmt) return std::unexpected(stmt.error());
+    if (auto bound = stmt->bind_text(1, std::string_view(support::rfc3339::format_stored(*cutoff))); !bound) {
+      return std::unexpected(bound.error());
+    }
+    if (keep) {
+      if (auto bound = stmt->bind_int64(2, *keep); !bound) return std::unexpected(bound.error());
+    }
+    if (auto done = collect_ids(*stmt, ids); !done) return std::unexpected(done.error());
+  }
+  return sorted_unique(std::move(ids));
 }
 
 }  // namespace jorvabel::storage::database
