@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -30,10 +29,6 @@ using history::model::HistoryFacets;
 using history::model::HistoryPage;
 using history::model::HistoryQuery;
 using history::model::HistorySourceOption;
-
-constexpr std::string_view kPageColumns =
-    "c.id, c.content_type, c.preview, c.source_id, c.source_name, c.created_at, c.byte_size, c.metadata_json, "
-    "c.last_used_at, c.favorited_at IS NOT NULL";
 
 // A short term against the clip's stored full-text row (the same text the
 // full-text table's columns hold), found by the clip's rowid.
@@ -122,10 +117,7 @@ Result<std::uint64_t> count_of(sqlite::Connection& conn, const std::string& sql,
   auto stmt = conn.prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = bind_params(*stmt, params); !bound) return std::unexpected(bound.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step != sqlite::Step::Row) return std::unexpected(error::AppError::storage("Query returned no rows"));
-  return stmt->column_uint64(0);
+  return sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_uint64(0); });
 }
 
 Result<std::uint64_t> match_count(sqlite::Connection& conn, const std::string& match) {
@@ -192,6 +184,7 @@ Result<std::optional<std::vector<std::int64_t>>> match_rowids(sqlite::Connection
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = stmt->bind_text(1, std::string_view(match)); !bound) return std::unexpected(bound.error());
   std::vector<std::int64_t> rowids;
+  // Stepped by hand: the read stops at the cap, not at the last row.
   while (true) {
     auto step = stmt->step();
     if (!step) return std::unexpected(step.error());
@@ -210,18 +203,6 @@ Result<std::uint64_t> clip_count_estimate(sqlite::Connection& conn) {
   return count_of(conn, "SELECT COALESCE(MAX(rowid), 0) FROM clips", {});
 }
 
-Result<std::vector<history::model::ClipSummary>> read_summaries(sqlite::Statement& stmt) {
-  std::vector<history::model::ClipSummary> items;
-  while (true) {
-    auto step = stmt.step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) return items;
-    auto summary = summary_from_row(stmt);
-    if (!summary) return std::unexpected(summary.error());
-    items.push_back(std::move(*summary));
-  }
-}
-
 // The page of the order index's entries (all clips, newest first) whose rowid
 // is in `matched` (ascending): the walk of MatchJoin::Walk over matches read
 // once, then each listed clip fetched by its rowid.
@@ -233,6 +214,7 @@ Result<std::vector<history::model::ClipSummary>> walk_matches(sqlite::Connection
   std::vector<std::int64_t> listed;
   std::int64_t skipped = 0;
   std::size_t met = 0;
+  // Stepped by hand: the walk stops once the page is full.
   while (listed.size() < page_size && met < matched.size()) {
     auto step = walk->step();
     if (!step) return std::unexpected(step.error());
@@ -247,15 +229,15 @@ Result<std::vector<history::model::ClipSummary>> walk_matches(sqlite::Connection
       listed.push_back(*rowid);
     }
   }
-  auto fetch = conn.prepare(fmt::format("SELECT {} FROM clips c WHERE c.rowid = ?", kPageColumns));
+  auto fetch = conn.prepare(fmt::format("SELECT {} FROM clips c WHERE c.rowid = ?", kSummaryColumns));
   if (!fetch) return std::unexpected(fetch.error());
   std::vector<history::model::ClipSummary> items;
   for (const std::int64_t rowid : listed) {
     if (auto r = fetch->reset(); !r) return std::unexpected(r.error());
     if (auto bound = fetch->bind_int64(1, rowid); !bound) return std::unexpected(bound.error());
-    auto one = read_summaries(*fetch);
+    auto one = sqlite::read_first_row(*fetch, summary_from_row);
     if (!one) return std::unexpected(one.error());
-    std::move(one->begin(), one->end(), std::back_inserter(items));
+    if (*one) items.push_back(std::move(**one));
   }
   return items;
 }
@@ -327,12 +309,12 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
   }
   QueryConditions c = conditions(f, join);
   auto stmt = conn.prepare(fmt::format("SELECT {} FROM {}{} ORDER BY {} DESC, c.id DESC LIMIT ? OFFSET ?",
-                                       kPageColumns, from, where_clause(c.conditions), order));
+                                       kSummaryColumns, from, where_clause(c.conditions), order));
   if (!stmt) return std::unexpected(stmt.error());
   c.params.emplace_back(std::int64_t{query.page_size});
   c.params.emplace_back(offset);
   if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-  auto items = read_summaries(*stmt);
+  auto items = sqlite::read_rows(*stmt, summary_from_row);
   if (!items) return std::unexpected(items.error());
   return make_page(std::move(*items), query, *total);
 }
@@ -368,17 +350,13 @@ Result<std::vector<HistorySourceOption>> matching_sources(sqlite::Connection& co
   auto stmt = conn.prepare(kSourceListSql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = stmt->bind_text(1, std::string_view(pattern)); !bound) return std::unexpected(bound.error());
-  std::vector<HistorySourceOption> sources;
-  while (true) {
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) return sources;
-    auto id = stmt->column_text(0);
+  return sqlite::read_rows(*stmt, [](const sqlite::Statement& row) -> Result<HistorySourceOption> {
+    auto id = row.column_text(0);
     if (!id) return std::unexpected(id.error());
-    auto name = stmt->column_text(1);
+    auto name = row.column_text(1);
     if (!name) return std::unexpected(name.error());
-    sources.push_back(HistorySourceOption{std::move(*id), std::move(*name), false});
-  }
+    return HistorySourceOption{std::move(*id), std::move(*name), false};
+  });
 }
 
 // Clips per type, with no condition. The whole table is counted from its
@@ -394,17 +372,16 @@ Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& con
   if (!stmt) return std::unexpected(stmt.error());
   std::map<std::string, std::uint64_t> counts;
   std::uint64_t others = 0;
-  while (true) {
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) break;
-    auto type = stmt->column_text(0);
+  auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+    auto type = row.column_text(0);
     if (!type) return std::unexpected(type.error());
-    auto n = stmt->column_uint64(1);
+    auto n = row.column_uint64(1);
     if (!n) return std::unexpected(n.error());
     counts[std::move(*type)] = *n;
     others += *n;
-  }
+    return {};
+  });
+  if (!walked) return std::unexpected(walked.error());
   if (*all > others) counts["text"] = *all - others;
   return counts;
 }
@@ -437,29 +414,28 @@ Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& que
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = bind_params(*stmt, params); !bound) return std::unexpected(bound.error());
   std::set<std::string> seen;
-  while (true) {
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) break;
-    auto type = stmt->column_text(0);
+  auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+    auto type = row.column_text(0);
     if (!type) return std::unexpected(type.error());
-    auto source = stmt->column_optional_text(1);
+    auto source = row.column_optional_text(1);
     if (!source) return std::unexpected(source.error());
-    auto count = stmt->column_uint64(2);
+    auto count = row.column_uint64(2);
     if (!count) return std::unexpected(count.error());
     // NULL when the source filter meets a NULL source: not counted.
-    if (!stmt->column_is_null(3)) {
-      auto counted = stmt->column_bool(3);
+    if (!row.column_is_null(3)) {
+      auto counted = row.column_bool(3);
       if (!counted) return std::unexpected(counted.error());
       if (*counted) {
         facets.type_counts[*type] += *count;
         facets.type_total += *count;
       }
     }
-    auto typed = stmt->column_bool(4);
+    auto typed = row.column_bool(4);
     if (!typed) return std::unexpected(typed.error());
     if (*typed && *source) seen.insert(std::move(**source));
-  }
+    return {};
+  });
+  if (!walked) return std::unexpected(walked.error());
   for (HistorySourceOption& source : facets.sources) source.available = seen.contains(source.id);
   return {};
 }
@@ -491,17 +467,16 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
         fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(c.conditions)));
     if (!stmt) return std::unexpected(stmt.error());
     if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    while (true) {
-      auto step = stmt->step();
-      if (!step) return std::unexpected(step.error());
-      if (*step == sqlite::Step::Done) break;
-      auto type = stmt->column_text(0);
+    auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+      auto type = row.column_text(0);
       if (!type) return std::unexpected(type.error());
-      auto count = stmt->column_uint64(1);
+      auto count = row.column_uint64(1);
       if (!count) return std::unexpected(count.error());
       facets.type_counts[std::move(*type)] = *count;
       facets.type_total += *count;
-    }
+      return {};
+    });
+    if (!walked) return std::unexpected(walked.error());
   }
   if (facets.sources.empty()) return facets;
 
@@ -516,9 +491,7 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
     c.params.back() = source.id;
     if (auto r = stmt->reset(); !r) return std::unexpected(r.error());
     if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    auto exists = stmt->column_bool(0);
+    auto exists = sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_bool(0); });
     if (!exists) return std::unexpected(exists.error());
     source.available = *exists;
   }

@@ -275,7 +275,7 @@ TEST_F(QueriesTest, AnUnreadableRowFailsTheWholePage) {
     add({"good", 1});
     const std::string bad = add({"bad", 2});
     {
-      auto conn = db->connection();
+      auto conn = db->connection_for_tests();
       ASSERT_TRUE(conn.has_value());
       // The schema's CHECK keeps such rows out; a damaged file can still hold them.
       ASSERT_TRUE((*conn)->exec("PRAGMA ignore_check_constraints = ON").has_value());
@@ -294,7 +294,7 @@ TEST_F(QueriesTest, AnUnreadableRowFailsTheWholePage) {
 TEST_F(QueriesTest, APoisonedConnectionIsAStorageErrorAfterTheArgumentChecks) {
   add({"clip", 1});
   try {
-    auto conn = db->connection();
+    auto conn = db->connection_for_tests();
     ASSERT_TRUE(conn.has_value());
     throw std::runtime_error("failure while holding the connection");
   } catch (const std::runtime_error&) {
