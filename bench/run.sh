@@ -133,7 +133,10 @@ $("$bench" overview "${tsvs[@]}")
   rowid, so the full-text index answers "which clips" without reading its stored text. With no other
   condition the count comes from the full-text index alone. The count of matches then decides the page: fetch
   the matches and sort them (few matches), keep them aside and walk the order index until the page is full
-  (many), or walk the order index asking the full-text index about each entry (most clips match).
+  (many), or walk the order index asking the full-text index about each entry (most clips match). With no
+  other condition the matches, while few enough to keep, are read once: their number is the total and the
+  order-index walk checks them, so the MATCH runs once instead of twice (a single three-character term, such
+  as "the", is counted at once: most clips hold the commonest trigrams).
   Short terms are LIKE over the full-text table's stored row of each clip, looked up by rowid while the order
   index is walked; their count still reads every stored text (a LIKE cannot use the trigram index). No index
   answers that count exactly: the trigram index holds no term shorter than three characters, a term of one or
