@@ -25,16 +25,17 @@ for rule in "${rules[@]}"; do
   exempt="${rest%% ;; *}"; rest="${rest#* ;; }"
   forbidden="${rest%% ;; *}"; rest="${rest#* ;; }"
   allowed="${rest%% ;; *}"; name="${rest#* ;; }"
-  while IFS= read -r file; do
-    [[ "$file" =~ $scope ]] || continue
-    if [ "$exempt" != "-" ] && [[ "$file" =~ $exempt ]]; then continue; fi
-    while IFS= read -r hit; do
-      [ -n "$hit" ] || continue
-      if [ "$allowed" != "-" ] && [[ "$hit" =~ $allowed ]]; then continue; fi
-      echo "layer rule broken ($name): $file: $hit"
-      failed=1
-    done < <(grep -E "$forbidden" "$file" || true)
-  done <<<"$files"
+  covered=$(grep -E "$scope" <<<"$files" || true)
+  if [ "$exempt" != "-" ]; then covered=$(grep -vE "$exempt" <<<"$covered" || true); fi
+  [ -n "$covered" ] || continue
+  # file:line, one a hit; the line's own text decides whether it is allowed.
+  while IFS= read -r hit; do
+    [ -n "$hit" ] || continue
+    file="${hit%%:*}"; line="${hit#*:}"
+    if [ "$allowed" != "-" ] && [[ "$line" =~ $allowed ]]; then continue; fi
+    echo "layer rule broken ($name): $file: $line"
+    failed=1
+  done < <(xargs grep -HE "$forbidden" <<<"$covered" || true)
 done
 
 if [ "$failed" -ne 0 ]; then exit 1; fi
