@@ -15,6 +15,7 @@ rules=(
   '^src/support/ ;; - ;; ^#include +" ;; ^#include +"support/ ;; src/support includes only itself'
   '^src/([a-z_]+/)*model(/|\.(h|cpp)$) ;; - ;; ^#include +"storage/ ;; - ;; models never include storage'
   '^(src|tools)/ ;; ^src/(platform/linux|app/desktop)/ ;; ^#include +<(gtk|gdk|gdkx|webkit2|webkit|JavaScriptCore|X11)/ ;; - ;; nothing outside src/platform/linux includes GTK, WebKit or X11'
+  '^src/ ;; ^src/(platform/headless|app)/ ;; ^#include +"platform/headless/ ;; - ;; only the programs and the fakes themselves include a headless fake'
   '^src/platform/ ;; - ;; ^#include +"((storage|history|settings)/|[^"]*service) ;; - ;; nothing in src/platform includes storage, history, settings or services'
 )
 
