@@ -83,13 +83,13 @@ std::vector<FixtureCase> cases() {
 }
 
 // Columns no migration step touches, and the other tables' rows.
-const char* const KEPT_CLIP_COLUMNS =
+const char* const kKeptClipColumns =
     "SELECT id, plain_text, preview, source_id, source_name, content_hash, byte_size, metadata_json "
     "FROM clips ORDER BY id";
 const char* const FLAVORS =
     "SELECT clip_id, format, hex(inline_data), blob_path, byte_size FROM clip_flavors ORDER BY clip_id, format";
 const char* const SETTINGS = "SELECT key, value_json FROM settings ORDER BY key";
-const char* const WHOLE_CLIPS = "SELECT * FROM clips ORDER BY id";
+const char* const kWholeClips = "SELECT * FROM clips ORDER BY id";
 
 void PrintTo(const FixtureCase& c, std::ostream* out) { *out << "v" << c.version; }
 
@@ -102,10 +102,10 @@ TEST_P(FixtureMigration, OpensAtVersion10WithRowsIntactAndOneSoundBackup) {
   Rows kept, flavors, settings, whole;
   {
     RawDb before(db_path());
-    kept = before.rows(KEPT_CLIP_COLUMNS);
+    kept = before.rows(kKeptClipColumns);
     flavors = before.rows(FLAVORS);
     settings = before.rows(SETTINGS);
-    whole = before.rows(WHOLE_CLIPS);
+    whole = before.rows(kWholeClips);
   }
   ASSERT_EQ(kept.size(), c.clips.size());
 
@@ -118,7 +118,7 @@ TEST_P(FixtureMigration, OpensAtVersion10WithRowsIntactAndOneSoundBackup) {
   RawDb after(db_path());
   EXPECT_EQ(after.scalar("PRAGMA user_version"), "10");
   EXPECT_EQ(after.rows("SELECT key, value FROM db_meta"), (Rows{{"min_compatible_version", "10"}}));
-  EXPECT_EQ(after.rows(KEPT_CLIP_COLUMNS), kept);
+  EXPECT_EQ(after.rows(kKeptClipColumns), kept);
   EXPECT_EQ(after.rows(FLAVORS), flavors);
   EXPECT_EQ(after.rows(SETTINGS), settings);
 
@@ -149,7 +149,7 @@ TEST_P(FixtureMigration, OpensAtVersion10WithRowsIntactAndOneSoundBackup) {
   expect_sound_backup(backup, c.version);
   {
     RawDb copy(backup, SQLITE_OPEN_READONLY);
-    EXPECT_EQ(copy.rows(WHOLE_CLIPS), whole);
+    EXPECT_EQ(copy.rows(kWholeClips), whole);
     EXPECT_EQ(copy.rows(FLAVORS), flavors);
     EXPECT_EQ(copy.rows(SETTINGS), settings);
   }
