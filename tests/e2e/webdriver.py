@@ -126,7 +126,11 @@ class Session:
                 ".then(done, (error) => done({__error: String(error && error.code || error)}));")
         return self.call("POST", "/execute/async", {"script": body, "args": list(args)})
 
-    # Elements.
+    # Elements: ids as found, or element references a script returned.
+    @staticmethod
+    def _id(element):
+        return element[ELEMENT] if isinstance(element, dict) else element
+
     def find_all(self, css):
         return [found[ELEMENT] for found in self.call("POST", "/elements", {"using": "css selector", "value": css})]
 
@@ -135,16 +139,23 @@ class Session:
         return found[0] if found else None
 
     def click(self, element):
-        self.call("POST", f"/element/{element}/click", {})
+        self.call("POST", f"/element/{self._id(element)}/click", {})
 
     def text(self, element):
-        return self.call("GET", f"/element/{element}/text")
+        return self.call("GET", f"/element/{self._id(element)}/text")
 
     def type_into(self, element, text):
-        self.call("POST", f"/element/{element}/value", {"text": text})
+        self.call("POST", f"/element/{self._id(element)}/value", {"text": text})
 
     def clear(self, element):
-        self.call("POST", f"/element/{element}/clear", {})
+        self.call("POST", f"/element/{self._id(element)}/clear", {})
+
+    def press(self, *keys):
+        """Key presses to the element with the focus; each key a character or
+        a WebDriver key code ("\ue00c" Escape, "\ue007" Enter...)."""
+        steps = [step for k in keys for step in ({"type": "keyDown", "value": k}, {"type": "keyUp", "value": k})]
+        self.call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": steps}]})
+        self.call("DELETE", "/actions")
 
     def screenshot(self, path):
         with open(path, "wb") as out:
