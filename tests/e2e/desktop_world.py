@@ -30,10 +30,24 @@ def x(*args, check=True):
 
 
 def screenshot(name):
-    """The whole screen as the user sees it, kept under the build folder."""
+    """The whole screen as the user sees it once it has settled (two
+    captures in a row alike: no animation or late paint half-way), kept
+    under the build folder."""
     os.makedirs(ARTIFACTS, exist_ok=True)
     path = os.path.join(ARTIFACTS, f"{name}.png")
-    x("import", "-window", "root", path)
+    previous = os.path.join(ARTIFACTS, f"{name}.previous.png")
+    x("import", "-window", "root", previous)
+
+    def settled():
+        x("import", "-window", "root", path)
+        with open(path, "rb") as now, open(previous, "rb") as before:
+            if now.read() == before.read():
+                return True
+        os.replace(path, previous)
+        return False
+
+    wait_for(settled, f"the screen to settle for {name}", deadline=10, interval=0.1)
+    os.remove(previous)
     return path
 
 

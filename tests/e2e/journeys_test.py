@@ -6,13 +6,12 @@ screenshot of the screen, kept under the build folder.
 
 Run one journey: journeys_test.py Journeys.test_<name> (DISPLAY set)."""
 
-import os
 import subprocess
 import sys
 import unittest
 
 from desktop_world import (BINARY, HOTKEY, Clipboard, DatabaseLock, Home, Jorvabel, PasteTarget, key, png,
-                           screenshot, type_text, visible_windows, wait_for)
+                           screenshot, visible_windows, wait_for, x)
 
 TEXTS = ["Quarterly budget review for the design team",
          "Lunch order: two soups and a salad",
@@ -25,6 +24,20 @@ IMAGE_SIZE = (96, 64)
 def stripes(px, py):
     """Four vertical bands: red, green, blue, white."""
     return [(220, 40, 40), (40, 180, 70), (40, 90, 220), (250, 250, 250)][px * 4 // IMAGE_SIZE[0]]
+
+
+class Row:
+    """One row of the history list."""
+
+    def __init__(self, page, element):
+        self.page, self.element = page, element
+
+    def click(self):
+        self.page.click(self.element)
+
+    def find(self, css):
+        found = self.page.run("return arguments[0].querySelector(arguments[1])", self.element, css)
+        return found or None
 
 
 class Journeys(unittest.TestCase):
@@ -170,6 +183,94 @@ class Journeys(unittest.TestCase):
         page.type_into(page.find("input.search"), "\ue009a\ue000\ue003")  # Ctrl+A, Backspace
         wait_for(lambda: len(listed()) == 6, "clearing the search bringing all six back")
         screenshot("3-search-cleared")
+
+    def test_5_favorite_and_delete(self):
+        """Star a clip, see it alone under Favorites; delete another through
+        the dialog; both hold after a restart."""
+        program = self.start()
+        page = self.history_page(program)
+        for count, text in enumerate(TEXTS, start=1):
+            self.clipboard.copy_text(text)
+            self.wait_rows(page, count)
+        self.row(page, TEXTS[1]).click()
+        page.click(wait_for(lambda: self.row(page, TEXTS[1]).find("button.star"), "the row's star"))
+        wait_for(lambda: self.starred(page) == [TEXTS[1]], "the star on the clip")
+        page.click(self.button(page, "Favorites"))
+        wait_for(lambda: self.texts(page) == [TEXTS[1]], "the favourite alone in Favorites")
+        page.click(self.button(page, "All"))
+        wait_for(lambda: len(self.texts(page)) == 3, "all three clips again")
+        # Delete the oldest through the action menu and its confirmation.
+        self.row(page, TEXTS[0]).click()
+        page.click(self.button(page, "Actions"))
+        page.click(wait_for(lambda: page.run("""return [...document.querySelectorAll('[role=menuitem]')]
+            .find((item) => item.textContent.includes('Delete from Jorvabel')) || null"""), "the delete entry"))
+        dialog = wait_for(lambda: page.find(".confirm-dialog"), "the confirmation dialog")
+        self.assertEqual(page.text(page.find(".confirm-title")), "Delete this item from Jorvabel?")
+        page.click(self.button(page, "Delete", within=".confirm-dialog"))
+        wait_for(lambda: not page.find(".confirm-dialog"), "the dialog to close")
+        self.assertTrue(dialog)
+        wait_for(lambda: self.texts(page) == [TEXTS[2], TEXTS[1]], "the deleted clip gone from the list")
+
+        program = self.restart(program)
+        page = self.history_page(program)
+        self.assertEqual(self.texts(page), [TEXTS[2], TEXTS[1]])
+        self.assertEqual(self.starred(page), [TEXTS[1]])
+        page.click(self.button(page, "Favorites"))
+        wait_for(lambda: self.texts(page) == [TEXTS[1]], "the favourite kept across the restart")
+        screenshot("5-favorites-after-restart")
+
+    def test_6_second_launch(self):
+        """A second start hands over to the running program, which shows its main panel."""
+        program = self.start()
+        self.history_page(program)
+        self.hide_main(program)
+        second = subprocess.run([BINARY], env=program.env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        wait_for(lambda: program.shown("main"), "the running program to show its main panel")
+        self.assertEqual(len(visible_windows("Jorvabel")), 1, "one main panel, no second program's window")
+        screenshot("6-second-launch-shows-main")
+
+    def test_7_database_in_use(self):
+        """With the database held by another process, the start-up failure page says it is in use."""
+        lock = DatabaseLock(self.home)
+        self.addCleanup(lock.release)
+        program = self.start()
+        for label in ("main", "quick"):
+            page = program.page(label)
+            heading = wait_for(lambda: page.find(".startup-failure h1, [data-page=startup-failure] h1, h1"),
+                               f"the failure page in {label}")
+            self.assertEqual(page.run("return arguments[0].textContent", heading), "Jorvabel could not open your data")
+            text = page.run("return document.body.textContent")
+            self.assertIn("Another Jorvabel instance is using this database. Close it, then restart this app.", text)
+            self.assertIn("Your data has not been deleted.", text)
+        self.assertTrue(program.shown("main"))
+        # The main window turns into a normal framed window the user can find.
+        window = visible_windows("Jorvabel")[0]
+        frame = x("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+        self.assertRegex(frame, r"= \d+, \d+, [1-9]\d*, \d+", "a title bar above the page")
+        screenshot("7-database-in-use")
+
+    # Reading the main page ---------------------------------------------
+
+    def row(self, page, text):
+        return Row(page, wait_for(lambda: page.run("""return [...document.querySelectorAll('[role=listbox] [role=option]')]
+            .find((row) => row.querySelector('.snippet').textContent.trim() === arguments[0]) || null""", text),
+                                  f"the row of {text!r}"))
+
+    def texts(self, page):
+        return [text for _, text in self.rows(page)]
+
+    @staticmethod
+    def starred(page):
+        return page.run("""return [...document.querySelectorAll('[role=listbox] [role=option]')]
+            .filter((row) => row.querySelector('button.star').getAttribute('aria-pressed') === 'true')
+            .map((row) => row.querySelector('.snippet').textContent.trim())""")
+
+    @staticmethod
+    def button(page, label, within="body"):
+        return wait_for(lambda: page.run("""return [...document.querySelector(arguments[1]).querySelectorAll('button')]
+            .find((b) => b.textContent.trim().endsWith(arguments[0])) || null""", label, within),
+                        f"the button {label!r}")
 
     @property
     def link_text(self):

@@ -132,7 +132,8 @@ class Session:
         return element[ELEMENT] if isinstance(element, dict) else element
 
     def find_all(self, css):
-        return [found[ELEMENT] for found in self.call("POST", "/elements", {"using": "css selector", "value": css})]
+        """Element references, usable in calls and as script arguments."""
+        return self.call("POST", "/elements", {"using": "css selector", "value": css})
 
     def find(self, css):
         found = self.find_all(css)
