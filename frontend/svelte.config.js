@@ -2,12 +2,16 @@ import adapter from '@sveltejs/adapter-static';
 import { vitePreprocess } from '@sveltejs/vite-plugin-svelte';
 
 /** The shell embeds one static bundle and serves every route from the fallback page. */
+// The build names the folder of the pages (one in its build directory); a build by hand
+// writes build/ here.
+const pages = process.env.JORVABEL_WEB_OUT || 'build';
+
 const config = {
   preprocess: vitePreprocess(),
   kit: {
     adapter: adapter({
-      pages: 'build',
-      assets: 'build',
+      pages,
+      assets: pages,
       fallback: 'index.html',
       precompress: false,
       strict: true

@@ -14,8 +14,8 @@ void add_history_rows(CommandTable& table);
 // set_hotkey_recording, perform_pager_haptic, the opener commands, open_log_dir
 // (commands/settings_rows.cpp)
 void add_settings_rows(CommandTable& table);
-// get_preview_capability, quit_app, get_startup_failure, get_onboarding_state,
-// save_onboarding_state (commands/shell_rows.cpp)
+// get_preview_capability, quit_app, get_startup_failure, get_runtime_mode,
+// get_onboarding_state, save_onboarding_state (commands/shell_rows.cpp)
 void add_shell_rows(CommandTable& table);
 // paste_clip (commands/paste_rows.cpp)
 void add_paste_rows(CommandTable& table);

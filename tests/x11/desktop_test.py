@@ -15,6 +15,10 @@ import unittest
 
 BINARY = os.environ["JORVABEL_DESKTOP"]
 ARTIFACTS = os.environ.get("JORVABEL_ARTIFACTS", tempfile.gettempdir())
+SNI_WATCHER = os.environ["JORVABEL_SNI_WATCHER"]
+TRAY_HOST = os.environ["JORVABEL_TRAY_HOST"]
+SOURCE = os.environ.get("JORVABEL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+IDENTIFIER = "com.jorvabel.app"
 DEADLINE = 30
 
 
@@ -26,6 +30,65 @@ def wait_for(condition, what, deadline=DEADLINE):
             return value
         time.sleep(0.05)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+class LineProcess:
+    """A helper process whose standard output is read line by line."""
+
+    def __init__(self, args, env):
+        self.proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for text in self.proc.stdout:
+            self.lines.put(text.strip())
+
+    def expect(self, prefix):
+        end = time.monotonic() + DEADLINE
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.1, end - time.monotonic()))
+            except queue.Empty:
+                raise AssertionError(f"{self.proc.args[0]} printed no line starting {prefix!r}") from None
+            if line.startswith(prefix):
+                return line
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+        self.proc.stdout.close()
+
+
+class SessionBus:
+    """A private session bus: dbus-daemon of our own, stopped by its process id."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.proc.stdout.readline().strip()
+        if not self.address:
+            self.stop()
+            raise AssertionError("dbus-daemon did not start")
+
+    def call(self, service, method, *args):
+        """A method of the status item at `service`, through gdbus."""
+        result = subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path",
+                                 "/StatusNotifierItem", "--method", method, *map(str, args)],
+                                env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address),
+                                capture_output=True, text=True, timeout=DEADLINE)
+        assert result.returncode == 0, result.stderr
+        return result.stdout
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+        self.proc.stdout.close()
+
+
+def colours(png):
+    """How many distinct colours an image holds (ImageMagick)."""
+    return int(subprocess.run(["identify", "-format", "%k", png], capture_output=True, text=True).stdout or 0)
 
 
 class Desktop:
@@ -69,7 +132,7 @@ class Program:
 
     def __init__(self, desktop, root, extra_env=None, args=("--control-stdin",)):
         self.root = root
-        env = {k: v for k, v in desktop.env.items() if not k.startswith("XDG_")}
+        env = {k: v for k, v in desktop.env.items() if not k.startswith("XDG_") and k != "DBUS_SESSION_BUS_ADDRESS"}
         for name in ("home", "config", "data", "cache", "state", "run"):
             os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
         env.update(HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
@@ -113,6 +176,24 @@ class Program:
 
     def inspect(self):
         return self.send(ctl="inspect")["ok"]
+
+    def call(self, cmd, **args):
+        """A command through the control lines; answers its value, fails on its error."""
+        answer = self.send(cmd=cmd, args=args)
+        assert "ok" in answer, answer
+        return answer["ok"]
+
+    def screenshot(self, window, name):
+        """The window as the screen shows it, kept as an artefact once it shows more than a blank."""
+        path = os.path.join(ARTIFACTS, name)
+
+        def taken():
+            answer = self.send(ctl="screenshot", window=window, path=path)
+            assert "ok" in answer, answer
+            return colours(path) > 16
+
+        wait_for(taken, f"a screenshot of {window} showing its page")
+        return path
 
     def stop(self):
         if self.proc.poll() is None:
@@ -175,16 +256,31 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(program.js("main", "return location.href"), "jorvabel://localhost/")
         self.assertEqual(program.js("main", "return document.querySelector('main').getAttribute('aria-label')"),
                          "Jorvabel clipboard history")
-        shot = os.path.join(ARTIFACTS, "main-panel.png")
+        shot = os.path.join(ARTIFACTS, "desktop.png")
         self.desktop.run("import", "-window", "root", shot)
         self.assertTrue(os.path.getsize(shot) > 0)
+        # A first start greets the new user; past the greeting a fresh
+        # history loads as the empty list, with no error on the page.
+        body = "return document.body.innerText"
+        wait_for(lambda: "ready to reuse" in program.js("main", body), "the greeting")
+        program.screenshot("main", "main-panel-welcome.png")
+        program.js("main", "[...document.querySelectorAll('button')].find((b) => b.innerText === 'Done').click();"
+                           " return true")
+        wait_for(lambda: "No clipboard history" in program.js("main", body), "the empty history")
+        text = program.js("main", "return document.body.innerText")
+        self.assertNotIn("Could not load", text)
+        self.assertNotIn("unexpected error", text)
+        # The screenshot verb reads what the screen shows of the window.
+        program.screenshot("main", "main-panel.png")
 
     def test_page_language_follows_the_locale(self):
         program = self.start(extra_env={"LANG": "zh_CN.UTF-8", "LC_ALL": "", "LC_MESSAGES": ""})
         self.page_ready(program)
         self.assertEqual(program.js("main", "return navigator.language"), "zh-CN")
         wait_for(lambda: program.js("main", "return document.documentElement.lang") == "zh-CN", "the Chinese page")
-        self.desktop.run("import", "-window", "root", os.path.join(ARTIFACTS, "main-panel-zh.png"))
+        text = program.js("main", "return document.body.innerText")
+        self.assertTrue(any("\u4e00" <= c <= "\u9fff" for c in text), text)
+        program.screenshot("main", "main-panel-zh.png")
 
     def test_bridge_answers_values_and_errors_as_sent(self):
         program = self.start()
@@ -196,6 +292,9 @@ class DesktopTest(unittest.TestCase):
             ("quick", rejection("invoke('plugin:app|version', {})"),
              {"rejected": "Command plugin:app|version not allowed by ACL"}),
             ("main", "return await window.__JORVABEL_BRIDGE__.invoke('plugin:app|version', {})", "0.13.0"),
+            ("main", "const s = await window.__JORVABEL_BRIDGE__.invoke('get_settings', {});"
+                     " return [s.hotkey, s.retention_days, s.launch_at_login]", ["Control+Command+C", 30, False]),
+            ("main", "return await window.__JORVABEL_BRIDGE__.invoke('get_runtime_mode', {})", "real"),
             ("main", "return window.__JORVABEL_BRIDGE__.windowLabel", "main"),
             ("quick", "return window.__JORVABEL_BRIDGE__.windowLabel", "quick"),
         ]
@@ -217,6 +316,41 @@ class DesktopTest(unittest.TestCase):
                            f"the event in {window}")
             self.assertEqual(got[0]["event"], "ping")
             self.assertEqual(got[0]["payload"], {"n": 1})
+
+    def test_settings_changed_reaches_a_listening_page(self):
+        program = self.start()
+        self.page_ready(program)
+        program.js("main", "window.__got = []; await window.__JORVABEL_BRIDGE__.listen('settings_changed',"
+                           " (e) => window.__got.push(e)); return true")
+        program.js("main", "const b = window.__JORVABEL_BRIDGE__; const s = await b.invoke('get_settings', {});"
+                           " s.theme = 'dark'; await b.invoke('update_settings', {settings: s}); return true")
+        got = wait_for(lambda: program.js("main", "return window.__got.length ? window.__got : null"), "the event")
+        self.assertEqual(got[0]["event"], "settings_changed")
+        self.assertEqual(got[0]["payload"], {"theme": "dark", "language": "system"})
+
+    def test_launch_at_login_follows_the_autostart_file(self):
+        program = self.start()
+        entry = os.path.join(self.tmp, "config", "autostart", IDENTIFIER + ".desktop")
+
+        def set_login(enabled):
+            settings = program.call("get_settings")
+            settings["launch_at_login"] = enabled
+            return program.call("update_settings", settings=settings)["launch_at_login"]
+
+        self.assertTrue(set_login(True))
+        with open(entry) as file:
+            exec_lines = [line for line in file.read().splitlines() if line.startswith("Exec=")]
+        self.assertEqual(len(exec_lines), 1)
+        self.assertIn(os.path.realpath(BINARY), exec_lines[0])
+        self.assertTrue(exec_lines[0].endswith(" --autostart"), exec_lines[0])
+        self.assertTrue(program.call("get_settings")["launch_at_login"])
+
+        self.assertFalse(set_login(False))
+        self.assertFalse(os.path.exists(entry))
+
+        self.assertTrue(set_login(True))
+        os.remove(entry)
+        self.assertFalse(program.call("get_settings")["launch_at_login"])
 
     def test_navigation_off_our_origin_is_refused(self):
         program = self.start()
@@ -240,6 +374,100 @@ class DesktopTest(unittest.TestCase):
         wait_for(lambda: self.shown(program), "the hotkey showing the panel with CapsLock on")
         self.desktop.run("xdotool", "key", "Caps_Lock")
 
+    def test_hotkey_change_moves_the_toggle_to_the_new_chord(self):
+        program = self.start()
+        self.page_ready(program)
+        wait_for(lambda: self.shown(program) and program.inspect()["windows"]["main"]["active"], "the focused panel")
+        settings = program.call("get_settings")
+        settings["hotkey"] = "Control+Shift+J"
+        program.call("update_settings", settings=settings)
+        self.assertEqual(program.inspect()["hotkeys"], ["Control+Shift+J"])
+        # The old chord is no longer grabbed: the focused page receives it
+        # as an ordinary key, and the panel stays.
+        program.js("main", "window.__keys = []; addEventListener('keydown', (e) => window.__keys.push(e.key), true);"
+                           " return true")
+        self.desktop.run("xdotool", "key", "ctrl+super+c")
+        wait_for(lambda: "c" in program.js("main", "return window.__keys"), "the old chord reaching the page")
+        self.assertTrue(self.shown(program))
+        self.desktop.run("xdotool", "key", "ctrl+shift+j")
+        wait_for(lambda: not self.shown(program), "the new chord hiding the panel")
+        self.desktop.run("xdotool", "key", "Caps_Lock")
+        try:
+            self.desktop.run("xdotool", "key", "ctrl+shift+j")
+            wait_for(lambda: self.shown(program), "the new chord showing the panel with CapsLock on")
+        finally:
+            self.desktop.run("xdotool", "key", "Caps_Lock")
+
+    def test_status_notifier_item_clicks_toggle_the_panels(self):
+        bus = SessionBus()
+        self.addCleanup(bus.stop)
+        bus_env = dict(self.desktop.env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        watcher = LineProcess([SNI_WATCHER], bus_env)
+        self.addCleanup(watcher.stop)
+        watcher.expect("ready")
+        program = self.start(args=("--control-stdin", "--autostart"),
+                             extra_env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        service = watcher.expect("registered").split()[2]
+        wait_for(lambda: program.inspect()["status_item"]["form"] == "status_notifier", "the item shown by the watcher")
+        self.assertEqual(program.inspect()["status_item"]["bus_name"], service)
+        properties = bus.call(service, "org.freedesktop.DBus.Properties.GetAll", "org.kde.StatusNotifierItem")
+        self.assertIn("'Id': <'main-tray'>", properties)
+        self.assertIn("'ItemIsMenu': <false>", properties)
+        self.assertNotIn("'Menu'", properties)
+        self.assertRegex(properties, r"'IconPixmap': <\[\(\d+, \d+, \[byte 0x")
+        self.page_ready(program, "quick")
+        # Left click (Activate) and right click (ContextMenu) at the host's
+        # point both toggle the quick panel; with the "history" action the
+        # main panel instead.
+        cases = [
+            ("org.kde.StatusNotifierItem.Activate", "quick", True),
+            ("org.kde.StatusNotifierItem.ContextMenu", "quick", False),
+            ("org.kde.StatusNotifierItem.ContextMenu", "quick", True),
+            ("org.kde.StatusNotifierItem.Activate", "quick", False),
+        ]
+        for method, label, shown in cases:
+            with self.subTest(method=method, shown=shown):
+                bus.call(service, method, 1100, 12)
+                wait_for(lambda: self.shown(program, label) == shown, f"{method} toggling {label}")
+        settings = program.call("get_settings")
+        settings["tray_click_action"] = "history"
+        program.call("update_settings", settings=settings)
+        bus.call(service, "org.kde.StatusNotifierItem.Activate", 1100, 12)
+        wait_for(lambda: self.shown(program), "Activate showing the main panel")
+        self.assertFalse(self.shown(program, "quick"))
+        # The watcher going away brings the tray icon back; a new watcher
+        # takes the item over again.
+        watcher.stop()
+        wait_for(lambda: program.inspect()["status_item"]["form"] == "status_icon", "the fallback to the tray icon")
+        watcher = LineProcess([SNI_WATCHER], bus_env)
+        self.addCleanup(watcher.stop)
+        self.assertEqual(watcher.expect("registered").split()[2], service)
+        wait_for(lambda: program.inspect()["status_item"]["form"] == "status_notifier", "the item taken over again")
+
+    def test_tray_icon_clicks_toggle_the_panels_without_a_watcher(self):
+        tray = LineProcess([TRAY_HOST], self.desktop.env)
+        self.addCleanup(tray.stop)
+        tray.expect("ready")
+        # No session bus at all: the status icon alone serves.
+        program = self.start(args=("--control-stdin", "--autostart"))
+        tray.expect("docked")
+        status = wait_for(lambda: program.inspect()["status_item"].get("icon_rect") and program.inspect()["status_item"],
+                          "the icon embedded in the tray")
+        self.assertEqual(status["form"], "status_icon")
+        rect = status["icon_rect"]
+        x, y = str(int(rect["x"] + rect["width"] / 2)), str(int(rect["y"] + rect["height"] / 2))
+        self.page_ready(program, "quick")
+        for button, shown in (("1", True), ("3", False), ("3", True)):
+            with self.subTest(button=button, shown=shown):
+                self.desktop.run("xdotool", "mousemove", x, y, "click", button)
+                wait_for(lambda: self.shown(program, "quick") == shown, f"button {button} toggling the quick panel")
+        # The quick panel opens at the icon, inside the screen.
+        frame = program.inspect()["windows"]["quick"]["frame"]
+        self.assertLessEqual(frame["x"] + frame["width"], 1280)
+        self.assertGreaterEqual(frame["x"], 0)
+        program.screenshot("quick", "quick-panel.png")
+        self.desktop.run("import", "-window", "root", os.path.join(ARTIFACTS, "desktop-quick.png"))
+
     def test_outside_click_hides_and_inside_click_keeps_the_panel(self):
         program = self.start()
         self.page_ready(program)
@@ -261,10 +489,13 @@ class DesktopTest(unittest.TestCase):
 
     def test_no_display_says_so_in_one_line(self):
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-        result = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=DEADLINE)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(len(result.stderr.strip().splitlines()), 1)
-        self.assertIn("display", result.stderr)
+        for command in ([BINARY], ["bash", os.path.join(SOURCE, "scripts", "start.sh")]):
+            with self.subTest(command=command[-1]):
+                result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=DEADLINE)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+                self.assertIn("display", result.stderr)
 
 
 if __name__ == "__main__":

@@ -281,11 +281,13 @@ function quickCases(language) {
           return [node.getAttribute('aria-disabled'), getComputedStyle(node).opacity];
         });
         assertEqual(strip, ['true', '0.35'], 'a single page disables the scrubber');
+        const before = await page.evaluate(() => window.__JORVABEL_BRIDGE__.calls.length);
         for (const key of ['Enter', '1', '0', 'ArrowDown', ' ']) assertEqual(await keyOnList(page, key), true, `${key} left alone`);
         assertEqual(await keyOnList(page, 'Escape'), false, 'Escape handled');
         await page.waitForFunction(() => window.__JORVABEL_BRIDGE__.callsTo('hide_panel').length === 1, null, { timeout: DEADLINE_MS });
-        const calls = await page.evaluate(() => window.__JORVABEL_BRIDGE__.calls.map((call) => call.command));
-        assert(!calls.includes('paste_clip') && !calls.includes('preview_clip'), `calls ${calls}`);
+        // The keys before Escape call nothing at all; Escape calls hide_panel alone.
+        const calls = await page.evaluate((from) => window.__JORVABEL_BRIDGE__.calls.slice(from).map((call) => call.command), before);
+        assertEqual(calls, ['hide_panel'], 'calls made by the keys');
         await screenshot('quick-empty');
       }
     },

@@ -1,7 +1,9 @@
 // Browser tests of the built pages: Debian's chromium, driven by playwright-core, loads the bundle
 // from a local static server with the mock bridge installed before the page's own scripts.
-// Builds the pages first when the bundle is missing or older than its sources. Screenshots go to
-// test-results/browser/. Ends with the line "N passed, N failed".
+// Builds the pages first when the bundle is missing or older than its sources. The build names
+// the folders of the pages (JORVABEL_WEB_OUT) and of the screenshots (JORVABEL_BROWSER_RESULTS),
+// both in its build directory; a run by hand uses build/ and test-results/browser/ here.
+// Ends with the line "N passed, N failed".
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,8 +16,8 @@ import { suites } from './cases.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const frontend = path.resolve(here, '../..');
-const buildDir = path.join(frontend, 'build');
-const resultsDir = path.join(frontend, 'test-results', 'browser');
+const buildDir = process.env.JORVABEL_WEB_OUT || path.join(frontend, 'build');
+const resultsDir = process.env.JORVABEL_BROWSER_RESULTS || path.join(frontend, 'test-results', 'browser');
 const CHROMIUM = process.env.JORVABEL_CHROMIUM ?? '/usr/bin/chromium';
 
 function newestMtime(entry) {
@@ -35,6 +37,7 @@ function buildIfNeeded() {
   console.log('building the pages (bundle missing or older than its sources)');
   const result = spawnSync(process.execPath, [path.join(frontend, 'node_modules/vite/bin/vite.js'), 'build'], {
     cwd: frontend,
+    env: { ...process.env, JORVABEL_WEB_OUT: buildDir },
     stdio: 'inherit'
   });
   if (result.status !== 0) throw new Error(`vite build failed with status ${result.status}`);

@@ -61,6 +61,11 @@ Json inspect(platform::linux_desktop::LinuxDesktop& desktop) {
   }
   out["windows"] = windows;
   out["hotkeys"] = desktop.hotkeys->held();
+  Json status = {{"form", desktop.status_item->form()}, {"bus_name", desktop.status_item->bus_name()}};
+  if (auto rect = desktop.status_item->icon_rect()) {
+    status["icon_rect"] = {{"x", rect->x}, {"y", rect->y}, {"width", rect->width}, {"height", rect->height}};
+  }
+  out["status_item"] = status;
   auto login = desktop.login_item->is_enabled();
   out["login_item"] = login ? Json(*login) : Json(login.error().text());
   return out;

@@ -2,7 +2,8 @@
 // jorvabel-headless is (docs/headless.md), acting on the real windows.
 // Lines: {"id":..,"cmd":name,"args":{..},"window":label} calls a command;
 // {"id":..,"ctl":verb,..} with the verbs
-//   inspect                     the windows' state, the held hotkeys, the login item
+//   inspect                     the windows' state, the held hotkeys, the login item,
+//                               the status item's form, bus name and tray rectangle
 //   eval_js (window, script)    runs `script` as the body of an async function
 //                               in the window's page; answers its JSON result
 //   screenshot (window, path)   saves the window's pixels as PNG at `path`

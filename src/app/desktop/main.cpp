@@ -19,6 +19,7 @@
 #include "platform/linux/page_events.h"
 #include "platform/linux/preview_window.h"
 #include "platform/linux/x11_clipboard.h"
+#include "platform/linux/web_renderer.h"
 #include "platform/linux/x11_display.h"
 #include "platform/xdg_directories.h"
 #include "shell/config.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jorvabel needs a graphical display: DISPLAY is not set or cannot be opened\n");
     return 1;
   }
+  platform::linux_desktop::choose_web_renderer();
   bool controlled = has_flag(args, "--control-stdin");
 
   auto loop = std::make_shared<platform::glib::GlibMainLoop>();

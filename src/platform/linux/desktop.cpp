@@ -16,7 +16,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
     : context(std::make_unique<WebContext>(assets, options.data_dir, options.cache_dir, options.automation)),
       windows(std::make_shared<GtkPanelWindows>()),
       screens(std::make_shared<GdkScreens>()),
-      status_item(std::make_shared<GtkStatusItem>()),
+      status_item(std::make_shared<DesktopStatusItem>()),
       hotkeys(std::make_shared<X11Hotkeys>()),
       login_item(std::make_shared<XdgAutostart>(options.identifier, options.product_name, options.executable)),
       opener(std::make_shared<GioOpener>()),

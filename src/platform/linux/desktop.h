@@ -8,7 +8,7 @@
 
 #include "platform/linux/gdk_screens.h"
 #include "platform/linux/gtk_panel_window.h"
-#include "platform/linux/gtk_status_icon.h"
+#include "platform/linux/desktop_status_item.h"
 #include "platform/linux/page_calls.h"
 #include "platform/linux/web_context.h"
 #include "platform/linux/x11_activation.h"
@@ -43,7 +43,7 @@ struct LinuxDesktop {
   std::shared_ptr<GtkPanelWindows> windows;
   std::shared_ptr<GdkScreens> screens;
   std::shared_ptr<X11Activation> activation;
-  std::shared_ptr<GtkStatusItem> status_item;
+  std::shared_ptr<DesktopStatusItem> status_item;
   std::shared_ptr<X11Hotkeys> hotkeys;
   std::shared_ptr<XdgAutostart> login_item;
   std::shared_ptr<Opener> opener;

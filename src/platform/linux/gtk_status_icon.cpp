@@ -1,28 +1,8 @@
 #include "platform/linux/gtk_status_icon.h"
 
-#include <string>
+#include "platform/linux/icon_pixbuf.h"
 
 namespace jorvabel::platform::linux_desktop {
-namespace {
-
-error::Result<GdkPixbuf*> decode_png(const std::vector<std::uint8_t>& png) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  GError* error = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
-  if (!ok) {
-    std::string text = error ? error->message : "the status icon does not decode";
-    if (error) g_error_free(error);
-    gdk_pixbuf_loader_close(loader, nullptr);
-    g_object_unref(loader);
-    return std::unexpected(error::AppError::platform(text));
-  }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-  g_object_ref(pixbuf);
-  g_object_unref(loader);
-  return pixbuf;
-}
-
-}  // namespace
 
 GtkStatusItem::~GtkStatusItem() {
   if (icon_) {
@@ -47,6 +27,18 @@ error::Result<void> GtkStatusItem::install(StatusItemSpec spec) {
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button), this);
   return {};
+}
+
+void GtkStatusItem::set_visible(bool visible) {
+  if (icon_) gtk_status_icon_set_visible(icon_, visible);
+}
+
+std::optional<Rect> GtkStatusItem::embedded_rect() const {
+  GdkRectangle area{};
+  if (!icon_ || !gtk_status_icon_is_embedded(icon_) || !gtk_status_icon_get_geometry(icon_, nullptr, &area, nullptr)) {
+    return std::nullopt;
+  }
+  return Rect{double(area.x), double(area.y), double(area.width), double(area.height)};
 }
 
 gboolean GtkStatusItem::on_button(GtkStatusIcon* icon, GdkEventButton* button, gpointer self) {

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "platform/status_item.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -18,6 +20,10 @@ class GtkStatusItem final : public StatusItem {
   // Main thread. Fails with the image loader's text for an icon that does
   // not decode; a second install replaces the first.
   error::Result<void> install(StatusItemSpec spec) override;
+  // Shows or hides an installed icon; does nothing before install.
+  void set_visible(bool visible);
+  // The icon's rectangle on the screen while a tray embeds it.
+  std::optional<Rect> embedded_rect() const;
 
  private:
   static gboolean on_button(GtkStatusIcon*, GdkEventButton*, gpointer self);

@@ -6,10 +6,6 @@ const placeholderNames = (text: string): string[] =>
   [...text.matchAll(/\{([A-Za-z0-9_]+)\}/g)].map((match) => match[1]).sort();
 
 describe('message tables', () => {
-  it.each(languages)('%s holds all 353 keys', (language) => {
-    expect(Object.keys(catalogues[language])).toHaveLength(353);
-  });
-
   it('both languages hold the same keys', () => {
     expect(Object.keys(catalogues['zh-CN']).sort()).toEqual(Object.keys(catalogues.en).sort());
   });

@@ -6,7 +6,7 @@ afterEach(() => setResolvedLanguage('en'));
 
 // Texts on screen are computed from translate/formatNumber/formatDateTime inside reactive
 // code; switching the language must recompute them without reloading the window.
-it('recomputes texts, numbers and dates when the resolved language changes', (context) => {
+it('recomputes texts, numbers and dates when the resolved language changes', () => {
   const moment = new Date(new Date().getFullYear(), 2, 3, 9, 5);
   const shown: string[] = [];
   const stop = $effect.root(() => {
@@ -15,11 +15,9 @@ it('recomputes texts, numbers and dates when the resolved language changes', (co
     });
   });
   flushSync();
-  if (shown.length === 0) {
-    // Modules compiled for server rendering have no effects; reactivity needs the client build.
-    stop();
-    context.skip();
-  }
+  // Modules compiled for server rendering run no effects; a configuration that loads them
+  // here would make this test prove nothing, so it fails rather than pass or skip.
+  expect(shown, 'effects did not run: rune tests need Svelte\'s client build').toHaveLength(1);
   setResolvedLanguage('zh-CN');
   flushSync();
   setResolvedLanguage('en');

@@ -1,0 +1,79 @@
+#include "platform/linux/desktop_status_item.h"
+
+#include <filesystem>
+
+#include "platform/linux/icon_pixbuf.h"
+#include "support/log.h"
+
+namespace jorvabel::platform::linux_desktop {
+namespace {
+
+constexpr std::string_view kLogTarget = "jorvabel_lib::tray";
+
+bool watcher_running(GDBusConnection* bus) {
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner",
+                                                g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(b)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (!reply) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
+}  // namespace
+
+GDBusConnection* session_bus() {
+  // GIO would otherwise autolaunch a bus that outlives us.
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  std::error_code ignored;
+  bool configured = (address && *address) ||
+                    (runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored));
+  if (!configured) return nullptr;
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    support::log::warn(kLogTarget, "no session bus, the status item is a tray icon: {}",
+                       error ? error->message : "unknown error");
+    if (error) g_error_free(error);
+  }
+  return bus;
+}
+
+DesktopStatusItem::~DesktopStatusItem() = default;
+
+error::Result<void> DesktopStatusItem::install(StatusItemSpec spec) {
+  auto pixbuf = decode_png(spec.icon_png);
+  if (!pixbuf) return std::unexpected(pixbuf.error());
+  notifier_.reset();
+  GDBusConnection* bus = session_bus();
+  if (bus) {
+    auto notifier = StatusNotifierItem::create(bus, spec, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); });
+    if (notifier) {
+      notifier_ = std::move(*notifier);
+    } else {
+      support::log::warn(kLogTarget, "the status item stays a tray icon: {}", notifier.error().text());
+    }
+  }
+  // Where a watcher runs already, the tray icon never appears, not even
+  // until the watcher has answered.
+  bool watcher = notifier_ && watcher_running(bus);
+  if (bus) g_object_unref(bus);
+  g_object_unref(*pixbuf);
+  if (auto shown = icon_.install(std::move(spec)); !shown) {
+    notifier_.reset();
+    return shown;
+  }
+  icon_.set_visible(!watcher);
+  installed_ = true;
+  return {};
+}
+
+std::string DesktopStatusItem::form() const {
+  if (!installed_) return "none";
+  return notifier_ && notifier_->shown() ? "status_notifier" : "status_icon";
+}
+
+}  // namespace jorvabel::platform::linux_desktop

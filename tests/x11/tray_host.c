@@ -1,0 +1,86 @@
+/* An XEmbed system tray for tests: owns _NET_SYSTEM_TRAY_S0, shows a strip
+ * at the screen's top-right corner and embeds each icon that asks to dock
+ * there, 24x24 side by side. Prints "ready" once it owns the selection and
+ * "docked WINDOW" for each icon, flushed. Runs until killed. */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <string.h>
+
+enum { kIcon = 24, kSlots = 4, kRequestDock = 0, kEmbeddedNotify = 0 };
+
+int main(void) {
+  Display *display = XOpenDisplay(NULL);
+  if (!display) {
+    fprintf(stderr, "tray-host: cannot open the display\n");
+    return 1;
+  }
+  int screen = DefaultScreen(display);
+  Window root = RootWindow(display, screen);
+  XSetWindowAttributes attributes;
+  memset(&attributes, 0, sizeof attributes);
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x404040;
+  attributes.event_mask = SubstructureNotifyMask | StructureNotifyMask;
+  int width = kIcon * kSlots;
+  Window tray = XCreateWindow(display, root, DisplayWidth(display, screen) - width, 0, (unsigned)width, kIcon, 0,
+                              CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+  XMapRaised(display, tray);
+
+  Atom orientation = XInternAtom(display, "_NET_SYSTEM_TRAY_ORIENTATION", False);
+  long horizontal = 0;
+  XChangeProperty(display, tray, orientation, XA_CARDINAL, 32, PropModeReplace, (unsigned char *)&horizontal, 1);
+
+  char name[32];
+  snprintf(name, sizeof name, "_NET_SYSTEM_TRAY_S%d", screen);
+  Atom selection = XInternAtom(display, name, False);
+  XSetSelectionOwner(display, selection, tray, CurrentTime);
+  if (XGetSelectionOwner(display, selection) != tray) {
+    fprintf(stderr, "tray-host: another tray owns %s\n", name);
+    return 1;
+  }
+  XClientMessageEvent manager;
+  memset(&manager, 0, sizeof manager);
+  manager.type = ClientMessage;
+  manager.window = root;
+  manager.message_type = XInternAtom(display, "MANAGER", False);
+  manager.format = 32;
+  manager.data.l[0] = CurrentTime;
+  manager.data.l[1] = (long)selection;
+  manager.data.l[2] = (long)tray;
+  XSendEvent(display, root, False, StructureNotifyMask, (XEvent *)&manager);
+  XFlush(display);
+  printf("ready\n");
+  fflush(stdout);
+
+  Atom opcode = XInternAtom(display, "_NET_SYSTEM_TRAY_OPCODE", False);
+  Atom xembed = XInternAtom(display, "_XEMBED", False);
+  int docked = 0;
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != ClientMessage || event.xclient.message_type != opcode ||
+        event.xclient.data.l[1] != kRequestDock || docked == kSlots) {
+      continue;
+    }
+    Window icon = (Window)event.xclient.data.l[2];
+    XReparentWindow(display, icon, tray, docked * kIcon, 0);
+    XResizeWindow(display, icon, kIcon, kIcon);
+    XClientMessageEvent notify;
+    memset(&notify, 0, sizeof notify);
+    notify.type = ClientMessage;
+    notify.window = icon;
+    notify.message_type = xembed;
+    notify.format = 32;
+    notify.data.l[0] = CurrentTime;
+    notify.data.l[1] = kEmbeddedNotify;
+    notify.data.l[3] = (long)tray;
+    XSendEvent(display, icon, False, NoEventMask, (XEvent *)&notify);
+    XMapWindow(display, icon);
+    XFlush(display);
+    ++docked;
+    printf("docked 0x%lx\n", icon);
+    fflush(stdout);
+  }
+}
