@@ -55,17 +55,6 @@ void add_shell_rows(CommandTable& table) {
       },
       Shared<state::AppState>{}));
 
-  // "demo" while a demo environment is in force, else "real"; the pages ask
-  // at start and at every showing of the main panel.
-  table.add(sync_row(
-      "get_runtime_mode",
-      [](shell::App&, state::AppState& state) {
-        auto runtime = state.history_runtime.lock();
-        if (!runtime) return Reply::app_error(runtime.error());
-        return Reply::value((**runtime).demo ? R"("demo")" : R"("real")");
-      },
-      Shared<state::AppState>{}));
-
   table.add(sync_row(
       "save_onboarding_state",
       [](shell::App&, state::AppState& state, onboarding::model::OnboardingState onboarding) {

@@ -48,6 +48,10 @@ def screenshot(name):
 
     wait_for(settled, f"the screen to settle for {name}", deadline=10, interval=0.1)
     os.remove(previous)
+    # A window the web view never painted is one or two flat colours.
+    colours = int(x("convert", path, "-format", "%k", "info:"))
+    if colours <= 16:
+        raise AssertionError(f"the screen shows no painted page ({colours} colours): {path}")
     return path
 
 
