@@ -16,6 +16,7 @@ from webdriver import Driver, wait_for
 BINARY = os.environ["JORVABEL_DESKTOP"]
 SELECTION_OWNER = os.environ["JORVABEL_SELECTION_OWNER"]
 PASTE_TARGET = os.environ["JORVABEL_PASTE_TARGET"]
+TRAY_HOST = os.environ["JORVABEL_TRAY_HOST"]
 ARTIFACTS = os.environ["JORVABEL_E2E_ARTIFACTS"]
 IDENTIFIER = "com.jorvabel.app"
 HOTKEY = "ctrl+super+c"
@@ -214,6 +215,37 @@ class PasteTarget:
     def stop(self):
         self.proc.kill()
         self.proc.wait()
+
+
+class Tray:
+    """An XEmbed system tray at the top right of the screen, where the
+    program's status item docks when there is no StatusNotifier host."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([TRAY_HOST], stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            raise AssertionError("the tray could not start")
+
+    def docked_icon(self):
+        """Waits for the program's status item ("main-tray") to dock; answers
+        the centre of its icon on screen."""
+        line = self.proc.stdout.readline().split()
+        if not line or line[0] != "docked":
+            raise AssertionError(f"no icon docked in the tray: {line}")
+        icon = wait_for(lambda: next(iter(x("xdotool", "search", "--onlyvisible", "--classname", "^main-tray$",
+                                             check=False).split()), None), "the status item's icon in the tray")
+        # xwininfo's absolute corner: xdotool counts an embedded window's offset twice.
+        info = dict(line.strip().split(":", 1) for line in x("xwininfo", "-id", icon).splitlines() if ":" in line)
+        left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+        return (left + int(info["Width"]) // 2, top + int(info["Height"]) // 2)
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def click_at(point, button=1):
+    x("xdotool", "mousemove", str(point[0]), str(point[1]), "click", str(button))
 
 
 class DatabaseLock:

@@ -10,8 +10,8 @@ import subprocess
 import sys
 import unittest
 
-from desktop_world import (BINARY, HOTKEY, Clipboard, DatabaseLock, Home, Jorvabel, PasteTarget, key, png,
-                           screenshot, visible_windows, wait_for, x)
+from desktop_world import (BINARY, HOTKEY, Clipboard, DatabaseLock, Home, Jorvabel, PasteTarget, Tray, click_at, key,
+                           png, screenshot, visible_windows, wait_for, x)
 
 TEXTS = ["Quarterly budget review for the design team",
          "Lunch order: two soups and a salad",
@@ -121,6 +121,8 @@ class Journeys(unittest.TestCase):
             with self.subTest(locale=locale):
                 program = self.start(locale, LANG=locale)
                 self.assertTrue(program.shown("main"), "an interactive start shows the main panel")
+                wait_for(lambda: program.page("main").run("return document.hasFocus()"),
+                         "the main panel to take the keyboard")
                 page = self.history_page(program)
                 self.assertEqual(page.run("return document.documentElement.lang"), lang)
                 self.assertEqual(self.rows(page), [])
@@ -139,6 +141,7 @@ class Journeys(unittest.TestCase):
         self.copy_all(program)
         key(HOTKEY)
         wait_for(lambda: program.shown("main"), "the hotkey to show the main panel")
+        wait_for(lambda: page.run("return document.hasFocus()"), "the main panel to take the keyboard")
         rows = self.wait_rows(page, 6)
         rows = wait_for(lambda: (lambda r: r if r[0][0] == "thumbnail" else None)(self.rows(page)),
                         "the image row's thumbnail")
@@ -184,6 +187,36 @@ class Journeys(unittest.TestCase):
         wait_for(lambda: len(listed()) == 6, "clearing the search bringing all six back")
         screenshot("3-search-cleared")
 
+    def test_4_quick_paste(self):
+        """In another application, open the quick panel from the status item
+        and press "2": the second clip lands in the application's text field."""
+        tray = Tray()
+        self.addCleanup(tray.stop)
+        program = self.start()
+        icon = tray.docked_icon()
+        page = self.history_page(program)
+        for count, text in enumerate(TEXTS, start=1):
+            self.clipboard.copy_text(text)
+            self.wait_rows(page, count)
+        self.hide_main(program)
+        target = PasteTarget(self.home)
+        self.addCleanup(target.stop)
+        target.focus()
+
+        click_at(icon)
+        quick = program.page("quick")
+        wait_for(lambda: program.shown("quick"), "the status item to show the quick panel")
+        wait_for(lambda: quick.run("return document.hasFocus()"), "the quick panel to take the keyboard")
+        self.assertEqual(quick.run("""return [...document.querySelectorAll('[role=listbox] [role=option]')]
+            .map((row) => row.textContent.replace(/\\s+/g, ' ').trim())"""),
+                         [f"1 {TEXTS[2]}", f"2 {TEXTS[1]}", f"3 {TEXTS[0]}"])
+        screenshot("4-quick-panel-open")
+        key("2")
+        wait_for(lambda: target.text() == TEXTS[1], "the second clip pasted into the text field")
+        wait_for(lambda: not program.shown("quick"), "the quick panel to hide after the paste")
+        self.assertEqual(x("xdotool", "getactivewindow").strip(), target.window, "the application is in front again")
+        screenshot("4-quick-paste")
+
     def test_5_favorite_and_delete(self):
         """Star a clip, see it alone under Favorites; delete another through
         the dialog; both hold after a restart."""
@@ -227,6 +260,8 @@ class Journeys(unittest.TestCase):
         second = subprocess.run([BINARY], env=program.env, capture_output=True, text=True, timeout=60)
         self.assertEqual(second.returncode, 0, second.stderr)
         wait_for(lambda: program.shown("main"), "the running program to show its main panel")
+        main = program.page("main")
+        wait_for(lambda: main.run("return document.hasFocus()"), "the main panel to take the keyboard")
         self.assertEqual(len(visible_windows("Jorvabel")), 1, "one main panel, no second program's window")
         screenshot("6-second-launch-shows-main")
 

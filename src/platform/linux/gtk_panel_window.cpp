@@ -110,6 +110,12 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
+  // A window never shown has no size, and its page would measure a 0 x 0
+  // viewport (the quick panel sizes its rows from it once): the page gets
+  // the window's size before it loads.
+  gtk_widget_realize(GTK_WIDGET(window_));
+  GtkAllocation allocation{0, 0, int(definition.width), int(definition.height)};
+  gtk_widget_size_allocate(GTK_WIDGET(window_), &allocation);
   webkit_web_view_load_uri(view_, (std::string(kOrigin) + definition.path).c_str());
 }
 
