@@ -26,7 +26,7 @@ struct StatusItemEvent {
   std::optional<Rect> icon_rect;
 };
 
-struct StatusItemSpec {
+struct StatusItemDefinition {
   std::string id;
   std::string tooltip;
   std::vector<std::uint8_t> icon_png;
@@ -41,7 +41,7 @@ class StatusItem {
   virtual ~StatusItem() = default;
   // Decodes the icon and shows the item; it stays until the process ends.
   // Fails with the decoder's or the desktop's text; nothing is shown then.
-  virtual error::Result<void> install(StatusItemSpec spec) = 0;
+  virtual error::Result<void> install(StatusItemDefinition definition) = 0;
 };
 
 }  // namespace jorvabel::platform

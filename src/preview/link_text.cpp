@@ -12,30 +12,6 @@ namespace {
 
 bool is_slash(char c) { return c == '/' || c == '\\'; }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The URL rules' clean-up: C0 controls and spaces trimmed at both ends, tabs
-// and line breaks removed everywhere.
-std::string cleaned(std::string_view input) {
-  std::size_t begin = 0;
-  std::size_t end = input.size();
-  while (begin < end && static_cast<unsigned char>(input[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
-  std::string out;
-  for (const char c : input.substr(begin, end - begin)) {
-    if (c != '\t' && c != '\n' && c != '\r') out += c;
-  }
-  return out;
-}
-
 enum class Part { Path, Query, Fragment };
 
 // Appends `c`, percent-encoded when the URL rules' encode set of `part` (for
@@ -66,9 +42,8 @@ std::string serialised_path(std::string_view rest) {
       append_encoded(segment, rest[i], Part::Path);
       continue;
     }
-    const bool dot = segment == "." || equals_ascii_ci(segment, "%2e");
-    const bool dotdot = segment == ".." || equals_ascii_ci(segment, ".%2e") || equals_ascii_ci(segment, "%2e.") ||
-                        equals_ascii_ci(segment, "%2e%2e");
+    const bool dot = support::url::is_single_dot_segment(segment);
+    const bool dotdot = support::url::is_double_dot_segment(segment);
     if (dotdot && !segments.empty()) segments.pop_back();
     if (!dot && !dotdot) {
       segments.push_back(segment);
@@ -86,7 +61,7 @@ std::string serialised_path(std::string_view rest) {
 }  // namespace
 
 LinkText link_text(std::string_view input, bool origin_only) {
-  const std::string text = cleaned(input);
+  const std::string text = support::url::clean_input(input);
   const auto url = support::url::parse(text);
   if (!url) return {std::nullopt, LinkError::NotAUrl};
   if (url->scheme != "http" && url->scheme != "https") return {std::nullopt, LinkError::NotWeb};

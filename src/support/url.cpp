@@ -39,20 +39,6 @@ bool equals_ascii_ci(std::string_view a, std::string_view b) {
 
 bool is_slash(char c) { return c == '/' || c == '\\'; }  // for special schemes
 
-// Leading and trailing C0 controls and spaces are dropped, tabs and line
-// breaks anywhere are removed, as the parser does before it starts.
-std::string clean_input(std::string_view input) {
-  std::size_t begin = 0;
-  std::size_t end = input.size();
-  while (begin < end && static_cast<unsigned char>(input[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
-  std::string out;
-  for (char c : input.substr(begin, end - begin)) {
-    if (c != '\t' && c != '\n' && c != '\r') out += c;
-  }
-  return out;
-}
-
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
@@ -285,12 +271,6 @@ std::optional<Url> parse_special_authority(std::string scheme, std::string_view 
 
 // ---- "file" URLs -----------------------------------------------------------
 
-bool is_single_dot(std::string_view s) { return s == "." || equals_ascii_ci(s, "%2e"); }
-
-bool is_double_dot(std::string_view s) {
-  return s == ".." || equals_ascii_ci(s, ".%2e") || equals_ascii_ci(s, "%2e.") || equals_ascii_ci(s, "%2e%2e");
-}
-
 bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
@@ -335,12 +315,12 @@ std::optional<Url> parse_file(std::string_view rest) {
     bool at_end = i >= rest.size() || rest[i] == '?' || rest[i] == '#';
     if (at_end || is_slash(rest[i])) {
       bool more = !at_end;  // a slash follows this segment
-      if (is_double_dot(buffer)) {
+      if (is_double_dot_segment(buffer)) {
         if (!(segments.size() == 1 && is_normalized_windows_drive_letter(segments[0])) && !segments.empty()) {
           segments.pop_back();
         }
         if (!more) segments.emplace_back();
-      } else if (is_single_dot(buffer)) {
+      } else if (is_single_dot_segment(buffer)) {
         if (!more) segments.emplace_back();
       } else {
         if (segments.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
@@ -356,6 +336,24 @@ std::optional<Url> parse_file(std::string_view rest) {
 }
 
 }  // namespace
+
+std::string clean_input(std::string_view input) {
+  std::size_t begin = 0;
+  std::size_t end = input.size();
+  while (begin < end && static_cast<unsigned char>(input[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
+  std::string out;
+  for (char c : input.substr(begin, end - begin)) {
+    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  }
+  return out;
+}
+
+bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ascii_ci(s, "%2e"); }
+
+bool is_double_dot_segment(std::string_view s) {
+  return s == ".." || equals_ascii_ci(s, ".%2e") || equals_ascii_ci(s, "%2e.") || equals_ascii_ci(s, "%2e%2e");
+}
 
 std::string percent_decode(std::string_view s) {
   std::string out;

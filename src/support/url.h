@@ -41,6 +41,15 @@ std::optional<std::string> local_file_path(std::string_view input);
 // gives back exactly `path`.
 std::string file_url(std::string_view path);
 
+// The clean-up the parser makes before it starts: leading and trailing C0
+// controls and spaces dropped, tabs and line breaks anywhere removed.
+std::string clean_input(std::string_view input);
+
+// Path segments that name the segment itself ("." or "%2e", any case) and
+// its parent (".." with either dot, or both, as "%2e").
+bool is_single_dot_segment(std::string_view segment);
+bool is_double_dot_segment(std::string_view segment);
+
 // "%" and two hex digits become that byte; any other "%" stays.
 std::string percent_decode(std::string_view s);
 

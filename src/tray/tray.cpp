@@ -34,14 +34,14 @@ bool history_action(shell::App& app) {
 }  // namespace
 
 error::Result<void> install(shell::App& app) {
-  platform::StatusItemSpec spec;
-  spec.id = std::string(kTrayId);
-  spec.tooltip = std::string(kTrayTooltip);
-  spec.icon_png = tray_icon_png();
-  spec.icon_is_template = true;
-  spec.menu_on_left_click = false;
-  spec.on_event = [&app](const StatusItemEvent& event) { handle_tray_event(app, event); };
-  return app.platform().status_item->install(std::move(spec));
+  platform::StatusItemDefinition definition;
+  definition.id = std::string(kTrayId);
+  definition.tooltip = std::string(kTrayTooltip);
+  definition.icon_png = tray_icon_png();
+  definition.icon_is_template = true;
+  definition.menu_on_left_click = false;
+  definition.on_event = [&app](const StatusItemEvent& event) { handle_tray_event(app, event); };
+  return app.platform().status_item->install(std::move(definition));
 }
 
 void handle_tray_event(shell::App& app, const StatusItemEvent& event) {

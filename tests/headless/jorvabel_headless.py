@@ -47,6 +47,9 @@ class Dirs:
         for d in (self.home, self.data_home, self.cache_home, self.state_home):
             os.makedirs(d, exist_ok=True)
         os.makedirs(self.runtime_dir, mode=0o700, exist_ok=True)
+        # More variables for the program, set after the XDG_* of the caller's
+        # environment are removed (XDG_DATA_DIRS, for one).
+        self.extra_env = {}
 
     @property
     def data_dir(self):
@@ -72,6 +75,7 @@ class Dirs:
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env.update(HOME=self.home, XDG_DATA_HOME=self.data_home, XDG_CACHE_HOME=self.cache_home,
                    XDG_STATE_HOME=self.state_home, XDG_RUNTIME_DIR=self.runtime_dir)
+        env.update(self.extra_env)
         return env
 
     def log_lines(self):

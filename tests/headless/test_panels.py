@@ -77,6 +77,17 @@ class Tray(unittest.TestCase):
                 h.ctl("tray", kind="click", button=button, state="up")
                 self.assertEqual(visible(h), (False, False), button)
 
+    def test_the_history_action_toggles_the_main_panel(self):
+        with Headless(args=["--autostart"]) as h:
+            settings = h.call("get_settings").value
+            self.assertTrue(h.call("update_settings", {"settings": {**settings, "tray_click_action": "history"}}).ok)
+            for button in ("left", "right"):
+                h.ctl("tray", kind="click", button=button, state="up", rect=dict(x=900, y=0, width=24, height=24))
+                self.assertEqual(visible(h), (True, False), button)
+                h.ctl("tray", kind="click", button=button, state="up")
+                self.assertEqual(visible(h), (False, False), button)
+            self.assertEqual([e["payload"] for e in h.events("main_panel_shown")], [DEFAULT_REQUEST] * 2)
+
 
 if __name__ == "__main__":
     unittest.main()

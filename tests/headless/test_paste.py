@@ -122,6 +122,32 @@ class Outcomes(unittest.TestCase):
             self.assertFalse(h.inspect()["windows"]["main"]["visible"])
 
 
+class Stability(unittest.TestCase):
+    def test_what_the_probe_sees_in_front(self):
+        # With the target in front when the paste starts, the frontmost
+        # window is read once for the log line and once by the activation
+        # job; the changes below then come at the first polls of the probe,
+        # each one call after the one before.
+        cases = [
+            ("another application once", [OTHER, TARGET], "copied_focus_failed", 0.5),
+            ("our own process twice", ["own", "own", TARGET], "pasted", 0),
+            ("no window twice", [0, 0, TARGET], "pasted", 0),
+        ]
+        with Headless() as h:
+            clip = copy_text(h, "probe", 1)
+            for name, fronts, outcome, at_least in cases:
+                with self.subTest(name):
+                    show_over(h, TARGET)
+                    keys_before = len(h.ctl("keys_posted").value)
+                    for i, pid in enumerate(fronts):
+                        h.ctl("front_change", after=2 if i == 0 else 0, pid=h.proc.pid if pid == "own" else pid)
+                    start = time.monotonic()
+                    self.assertEqual(h.call("paste_clip", {"id": clip}).value, outcome)
+                    self.assertGreaterEqual(time.monotonic() - start, at_least)
+                    posted = h.ctl("keys_posted").value[keys_before:]
+                    self.assertEqual(posted, ["ctrl+v"] if outcome == "pasted" else [])
+
+
 class Claim(unittest.TestCase):
     def test_one_paste_at_a_time_and_errors_release_the_claim(self):
         with Headless() as h:

@@ -106,9 +106,9 @@ class StartupFailure(unittest.TestCase):
                                      {"kind": "in_use", "app_version": "0.13.0", "database_version": None,
                                       "required_version": None})
                     reply = h.call("query_history", {})
-                    self.assertFalse(reply.ok)
-                    self.assertIn("`state`", reply.value)
-                    self.assertIn("query_history", reply.value)
+                    self.assertEqual((reply.ok, reply.value),
+                                     (False, "state not managed for field `state` on command `query_history`: "
+                                             "the state has not been registered"))
                     self.assertEqual(h.call("get_preview_capability").value,
                                      {"provider": "macos_quicklook", "reason": None, "version": None})
                     # Panels in failure mode: show does nothing, hide is refused.
@@ -134,10 +134,10 @@ class FatalStartup(unittest.TestCase):
     def test_a_fatal_setup_error_logs_it_and_exits_with_status_one(self):
         cases = [("status_item/install/no status area", "no status area"),
                  ("quick/make_panel/cannot become a panel", "cannot become a panel")]
-        for spec, text in cases:
-            with self.subTest(spec=spec):
+        for failure, text in cases:
+            with self.subTest(failure=failure):
                 dirs = Dirs()
-                os.environ["JORVABEL_HEADLESS_FAIL"] = spec
+                os.environ["JORVABEL_HEADLESS_FAIL"] = failure
                 try:
                     h = Headless(dirs, wait_ready=False)
                     self.assertEqual(h.wait_exit(), 1)

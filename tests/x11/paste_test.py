@@ -65,8 +65,8 @@ class App:
                      f"window {title}")
         self.window = desktop.run("xdotool", "search", "--onlyvisible", "--name", title).stdout.split()[0]
 
-    def focus(self):
-        self.desktop.run("xdotool", "windowactivate", "--sync", self.window)
+    def focus(self, sync=True):
+        self.desktop.run("xdotool", "windowactivate", *(["--sync"] if sync else []), self.window)
 
     def text(self):
         with open(self.file) as f:
@@ -78,24 +78,61 @@ class App:
         os.unlink(self.file)
 
 
+def active_window(desktop):
+    """The window id in _NET_ACTIVE_WINDOW, or 0."""
+    out = desktop.run("xprop", "-root", "_NET_ACTIVE_WINDOW").stdout
+    try:
+        return int(out.rsplit(" ", 1)[-1], 16)
+    except ValueError:
+        return 0
+
+
 def copy_with_xclip(desktop, h, text):
-    """Copies `text` as another X client does; answers the new clip's id."""
-    # xclip stays behind as the owner: it must not hold our pipes.
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=desktop.env, input=text, text=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
-    return h.wait_event("history_changed")[-1]["payload"]["latest_id"]
+    """Copies `text` as another X client does; answers the new clip's id. The
+    watcher takes the clipboard as it finds it when its thread first runs,
+    so a copy made before that is not a change: copy once more if none was
+    seen."""
+    count = len(h.events("history_changed")) + 1
+    for attempt in range(2):
+        # xclip stays behind as the owner: it must not hold our pipes.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=desktop.env, input=text, text=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        try:
+            return h.wait_event("history_changed", count=count, timeout=3 if attempt == 0 else 10)[-1][
+                "payload"]["latest_id"]
+        except TimeoutError:
+            if attempt == 1:
+                raise
+
+
+def write_entry(data_dir, file_name, name):
+    """A desktop entry for the test application in `data_dir`/applications;
+    answers its path."""
+    apps = os.path.join(data_dir, "applications")
+    os.makedirs(apps, exist_ok=True)
+    path = os.path.join(apps, file_name)
+    with open(path, "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec={os.environ['JORVABEL_PASTE_TARGET']} %f\n")
+    return path
+
+
+def start_headless(desktop, dirs):
+    """jorvabel-headless --x11 --autostart on `desktop`'s display."""
+    env_backup = dict(os.environ)
+    os.environ.clear()  # the desktop's environment has no Wayland variables
+    os.environ.update(desktop.env)
+    try:
+        return Headless(dirs=dirs, args=["--x11", "--autostart"])
+    finally:
+        os.environ.clear()
+        os.environ.update(env_backup)
 
 
 class PasteIntoApplication(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()
         self.dirs = Dirs()
-        apps = os.path.join(self.dirs.data_home, "applications")
-        os.makedirs(apps)
-        self.entry = os.path.join(apps, "org.example.PasteTarget.desktop")
-        with open(self.entry, "w") as f:
-            f.write(f"[Desktop Entry]\nType=Application\nName=Paste Target\n"
-                    f"Exec={os.environ['JORVABEL_PASTE_TARGET']} %f\n")
+        self.entry = write_entry(self.dirs.data_home, "org.example.PasteTarget.desktop", "Paste Target")
         self.env = self.desktop.env
 
     def tearDown(self):
@@ -103,13 +140,7 @@ class PasteIntoApplication(unittest.TestCase):
         self.dirs.cleanup()
 
     def start(self):
-        env_backup = dict(os.environ)
-        os.environ.update(self.env)
-        try:
-            return Headless(dirs=self.dirs, args=["--x11", "--autostart"])
-        finally:
-            os.environ.clear()
-            os.environ.update(env_backup)
+        return start_headless(self.desktop, self.dirs)
 
     def test_pasted_into_the_focused_application(self):
         app = App(self.desktop, "paste-target-one", self.env)
@@ -121,11 +152,87 @@ class PasteIntoApplication(unittest.TestCase):
                 self.assertEqual(detail["source_app"], {"id": self.entry, "name": "Paste Target"})
 
                 h.ctl("hotkey", chord="Control+Command+C", state="pressed")
+                shown = h.inspect()
+                self.assertTrue(shown["windows"]["main"]["visible"])
+                self.assertEqual(shown["paste"]["target"]["pid"], app.proc.pid)
                 self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
+                self.assertFalse(h.inspect()["windows"]["main"]["visible"])
                 self.desktop.wait(lambda: app.text() == "hello from the clipboard", "pasted text", timeout=1)
                 h.wait_log(f"automatic paste completed: target_pid={app.proc.pid}, outcome=Pasted, elapsed_ms=")
         finally:
             app.stop()
+
+    def test_a_third_window_raised_during_the_wait_fails_the_paste(self):
+        app = App(self.desktop, "paste-target-three", self.env)
+        third = App(self.desktop, "paste-third", self.env)
+        # Stands for our panel: a window of this desktop whose _NET_WM_PID
+        # names the headless program, so the paste sees its own process in
+        # front and asks for the target to be activated.
+        ours = App(self.desktop, "paste-ours", self.env)
+        raiser = None
+        try:
+            app.focus()
+            with self.start() as h:
+                clip = copy_with_xclip(self.desktop, h, "never typed")
+                h.ctl("hotkey", chord="Control+Command+C", state="pressed")
+                self.assertEqual(h.inspect()["paste"]["target"]["pid"], app.proc.pid)
+                self.desktop.run("xprop", "-id", ours.window, "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID",
+                                 str(h.proc.pid))
+                # Whenever the target gains (or loses) the focus, xdotool
+                # raises the third window.
+                raiser = subprocess.Popen(["xdotool", "behave", app.window, "focus", "windowactivate", third.window],
+                                          env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                # The raiser listens once a focus on the target brings the
+                # third window up (it may not have started listening yet).
+                def raised():
+                    ours.focus(sync=False)
+                    app.focus(sync=False)
+                    return any(active_window(self.desktop) == int(third.window) or time.sleep(0.05)
+                               for _ in range(10))
+                self.desktop.wait(raised, "third window raised by xdotool")
+                ours.focus()
+                self.assertEqual(active_window(self.desktop), int(ours.window))
+
+                start = time.monotonic()
+                self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_focus_failed")
+                self.assertGreaterEqual(time.monotonic() - start, 0.5)
+                h.wait_log(f"automatic paste activation result: target_pid={app.proc.pid}, requested=true, "
+                           "stable=false")
+                self.assertEqual(app.text(), "")
+                self.assertEqual(third.text(), "")
+                self.assertEqual(self.desktop.run("xclip", "-selection", "clipboard", "-o").stdout, "never typed")
+        finally:
+            if raiser is not None:
+                raiser.kill()
+                raiser.wait()
+            for window in (ours, third, app):
+                window.stop()
+
+
+class CopiedFromApplication(unittest.TestCase):
+    def test_the_source_comes_from_the_desktop_entry_in_the_data_dirs(self):
+        desktop = Desktop()
+        dirs = Dirs()
+        share = os.path.join(dirs.root, "share")
+        entry = write_entry(share, "org.example.CopySource.desktop", "Copy Source")
+        dirs.extra_env["XDG_DATA_DIRS"] = share
+        app = App(desktop, "copy-source", desktop.env)
+        try:
+            app.focus()
+            with start_headless(desktop, dirs) as h:
+                # Typed into the application's field and copied there with
+                # Ctrl+A, Ctrl+C: the application owns the clipboard.
+                desktop.run("xdotool", "type", "--delay", "5", "typed and copied")
+                desktop.wait(lambda: app.text() == "typed and copied", "typed text")
+                desktop.run("xdotool", "key", "ctrl+a", "ctrl+c")
+                clip = h.wait_event("history_changed")[-1]["payload"]["latest_id"]
+                detail = h.call("get_clip", {"id": clip}).value
+                self.assertEqual(detail["source_app"], {"id": entry, "name": "Copy Source"})
+                self.assertEqual(detail["plain_text"], "typed and copied")
+        finally:
+            app.stop()
+            desktop.stop()
+            dirs.cleanup()
 
 
 class NoXTest(unittest.TestCase):
@@ -135,14 +242,7 @@ class NoXTest(unittest.TestCase):
         app = App(desktop, "paste-target-two", desktop.env)
         try:
             app.focus()
-            env_backup = dict(os.environ)
-            os.environ.update(desktop.env)
-            try:
-                h = Headless(dirs=dirs, args=["--x11", "--autostart"])
-            finally:
-                os.environ.clear()
-                os.environ.update(env_backup)
-            with h:
+            with start_headless(desktop, dirs) as h:
                 clip = copy_with_xclip(desktop, h, "copied only")
                 h.ctl("hotkey", chord="Control+Command+C", state="pressed")
                 self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_permission_required")

@@ -245,7 +245,7 @@ void activation(Driver& d, const std::string& id, const Object& line) {
   std::optional<Script::Activation> next;
   if (const auto* after = member(line, "after"); after && after->as_unsigned()) {
     next = Script::AfterPolls{static_cast<unsigned>(*after->as_unsigned())};
-  } else if (const auto* never = member(line, "never"); never && std::get_if<bool>(&never->data)) {
+  } else if (const auto* never = member(line, "never"); never && never->boolean() && *never->boolean()) {
     next = Script::Never{};
   } else if (const auto* third = member(line, "third"); third && third->as_unsigned()) {
     next = Script::Third{static_cast<std::int32_t>(*third->as_unsigned())};

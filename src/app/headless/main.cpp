@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   auto fakes = headless_driver::Fakes::make();
   // Failures in force from the start: "service/operation/text" entries
   // separated by ";" (the text may be left out).
-  if (const char* spec = std::getenv("JORVABEL_HEADLESS_FAIL")) {
-    std::string_view rest = spec;
+  if (const char* failures = std::getenv("JORVABEL_HEADLESS_FAIL")) {
+    std::string_view rest = failures;
     while (!rest.empty()) {
       auto entry = rest.substr(0, rest.find(';'));
       rest.remove_prefix(std::min(rest.size(), entry.size() + 1));

@@ -17,13 +17,13 @@ bool looks_like_png(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-error::Result<void> HeadlessStatusItem::install(StatusItemSpec spec) {
+error::Result<void> HeadlessStatusItem::install(StatusItemDefinition definition) {
   if (auto failed = failures_.check("install"); !failed) return failed;
-  if (!looks_like_png(spec.icon_png)) {
+  if (!looks_like_png(definition.icon_png)) {
     return std::unexpected(error::AppError::platform("failed to decode the status item icon: not a PNG image"));
   }
   std::lock_guard lock(mutex_);
-  spec_ = std::move(spec);
+  definition_ = std::move(definition);
   return {};
 }
 
@@ -31,16 +31,16 @@ bool HeadlessStatusItem::send(const StatusItemEvent& event) {
   std::function<void(const StatusItemEvent&)> handler;
   {
     std::lock_guard lock(mutex_);
-    if (!spec_ || !spec_->on_event) return false;
-    handler = spec_->on_event;
+    if (!definition_ || !definition_->on_event) return false;
+    handler = definition_->on_event;
   }
   handler(event);
   return true;
 }
 
-std::optional<StatusItemSpec> HeadlessStatusItem::installed() const {
+std::optional<StatusItemDefinition> HeadlessStatusItem::installed() const {
   std::lock_guard lock(mutex_);
-  return spec_;
+  return definition_;
 }
 
 }  // namespace jorvabel::platform::headless

@@ -14,18 +14,18 @@ namespace jorvabel::platform::headless {
 
 class HeadlessStatusItem : public StatusItem {
  public:
-  error::Result<void> install(StatusItemSpec spec) override;
+  error::Result<void> install(StatusItemDefinition definition) override;
 
   // Delivers the event to the installed handler; false when none is installed.
   bool send(const StatusItemEvent& event);
   // The installed item's description (its handler included), or none.
-  std::optional<StatusItemSpec> installed() const;
+  std::optional<StatusItemDefinition> installed() const;
   FailSwitch& failures() { return failures_; }
 
  private:
   FailSwitch failures_{{"install"}};
   mutable std::mutex mutex_;
-  std::optional<StatusItemSpec> spec_;
+  std::optional<StatusItemDefinition> definition_;
 };
 
 }  // namespace jorvabel::platform::headless

@@ -6,12 +6,12 @@ Workspace::Workspace(std::int32_t own_pid) : own_pid_(own_pid) {}
 
 std::optional<FrontWindow> Workspace::frontmost() {
   std::lock_guard lock(mutex_);
-  if (pending_) {
-    if (polls_left_ == 0) {
-      front_ = pending_;
-      pending_.reset();
+  if (!pending_.empty()) {
+    if (pending_.front().polls_left == 0) {
+      front_ = pending_.front().front;
+      pending_.pop_front();
     } else {
-      --polls_left_;
+      --pending_.front().polls_left;
     }
   }
   return front_;
@@ -29,10 +29,9 @@ bool Workspace::activate(const FrontWindow& target) {
   Activation next = script_.value_or(AfterPolls{0});
   script_.reset();
   if (const auto* after = std::get_if<AfterPolls>(&next)) {
-    pending_ = target;
-    polls_left_ = after->polls;
+    pending_.assign({Pending{after->polls, target}});
   } else if (const auto* third = std::get_if<Third>(&next)) {
-    pending_.reset();
+    pending_.clear();
     front_ = FrontWindow{third->pid, 0};
   }
   return true;
@@ -46,7 +45,7 @@ std::optional<AppIdentity> Workspace::front_application() {
 void Workspace::set_frontmost(std::optional<FrontWindow> front) {
   std::lock_guard lock(mutex_);
   front_ = front;
-  pending_.reset();
+  pending_.clear();
 }
 
 void Workspace::set_front_application(std::optional<AppIdentity> app) {
@@ -61,8 +60,7 @@ void Workspace::kill(std::int32_t pid) {
 
 void Workspace::change_front_after(unsigned polls, FrontWindow front) {
   std::lock_guard lock(mutex_);
-  pending_ = front;
-  polls_left_ = polls;
+  pending_.push_back(Pending{polls, front});
 }
 
 void Workspace::script_activation(Activation next) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -35,6 +36,8 @@ class Workspace final : public platform::Workspace {
   void set_front_application(std::optional<AppIdentity> app);
   void kill(std::int32_t pid);
   // After `polls` more `frontmost` calls, `front` comes to the front.
+  // Changes queue up: each one counts its calls from the change before it,
+  // so a test can put another application in front for a single call.
   void change_front_after(unsigned polls, FrontWindow front);
   void script_activation(Activation next);
   // Makes every later activation request fail to be made.
@@ -50,9 +53,13 @@ class Workspace final : public platform::Workspace {
   std::optional<Activation> script_;
   bool fail_activation_ = false;
   std::vector<FrontWindow> requests_;
-  // A target waiting to come to front once `polls_left` frontmost calls pass.
-  std::optional<FrontWindow> pending_;
-  unsigned polls_left_ = 0;
+  // Windows waiting to come to front, each once `polls_left` more
+  // frontmost calls have passed after the one before it.
+  struct Pending {
+    unsigned polls_left = 0;
+    FrontWindow front;
+  };
+  std::deque<Pending> pending_;
 };
 
 }  // namespace jorvabel::platform::headless

@@ -44,13 +44,13 @@ GDBusConnection* session_bus() {
 
 DesktopStatusItem::~DesktopStatusItem() = default;
 
-error::Result<void> DesktopStatusItem::install(StatusItemSpec spec) {
-  auto pixbuf = decode_png(spec.icon_png);
+error::Result<void> DesktopStatusItem::install(StatusItemDefinition definition) {
+  auto pixbuf = decode_png(definition.icon_png);
   if (!pixbuf) return std::unexpected(pixbuf.error());
   notifier_.reset();
   GDBusConnection* bus = session_bus();
   if (bus) {
-    auto notifier = StatusNotifierItem::create(bus, spec, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); });
+    auto notifier = StatusNotifierItem::create(bus, definition, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); });
     if (notifier) {
       notifier_ = std::move(*notifier);
     } else {
@@ -62,7 +62,7 @@ error::Result<void> DesktopStatusItem::install(StatusItemSpec spec) {
   bool watcher = notifier_ && watcher_running(bus);
   if (bus) g_object_unref(bus);
   g_object_unref(*pixbuf);
-  if (auto shown = icon_.install(std::move(spec)); !shown) {
+  if (auto shown = icon_.install(std::move(definition)); !shown) {
     notifier_.reset();
     return shown;
   }

@@ -29,7 +29,7 @@ class DesktopStatusItem final : public StatusItem {
 
   // Main thread. Fails only when the icon does not decode (the loader's
   // text); without a session bus the status icon alone serves.
-  error::Result<void> install(StatusItemSpec spec) override;
+  error::Result<void> install(StatusItemDefinition definition) override;
 
   // "status_notifier", "status_icon", or "none" before install.
   std::string form() const;

@@ -11,18 +11,18 @@ GtkStatusItem::~GtkStatusItem() {
   }
 }
 
-error::Result<void> GtkStatusItem::install(StatusItemSpec spec) {
-  auto pixbuf = decode_png(spec.icon_png);
+error::Result<void> GtkStatusItem::install(StatusItemDefinition definition) {
+  auto pixbuf = decode_png(definition.icon_png);
   if (!pixbuf) return std::unexpected(pixbuf.error());
   if (icon_) {
     g_signal_handlers_disconnect_by_data(icon_, this);
     g_object_unref(icon_);
   }
-  spec_ = std::move(spec);
+  definition_ = std::move(definition);
   icon_ = gtk_status_icon_new_from_pixbuf(*pixbuf);
   g_object_unref(*pixbuf);
-  gtk_status_icon_set_name(icon_, spec_.id.c_str());
-  gtk_status_icon_set_tooltip_text(icon_, spec_.tooltip.c_str());
+  gtk_status_icon_set_name(icon_, definition_.id.c_str());
+  gtk_status_icon_set_tooltip_text(icon_, definition_.tooltip.c_str());
   gtk_status_icon_set_visible(icon_, TRUE);
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button), this);
@@ -43,7 +43,7 @@ std::optional<Rect> GtkStatusItem::embedded_rect() const {
 
 gboolean GtkStatusItem::on_button(GtkStatusIcon* icon, GdkEventButton* button, gpointer self) {
   auto* item = static_cast<GtkStatusItem*>(self);
-  if (!item->spec_.on_event) return TRUE;
+  if (!item->definition_.on_event) return TRUE;
   StatusItemEvent event;
   switch (button->type) {
     case GDK_BUTTON_PRESS:
@@ -71,7 +71,7 @@ gboolean GtkStatusItem::on_button(GtkStatusIcon* icon, GdkEventButton* button, g
     event.icon_rect = Rect{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
   }
   event.position = Point{button->x_root * scale, button->y_root * scale};
-  item->spec_.on_event(event);
+  item->definition_.on_event(event);
   return TRUE;
 }
 

@@ -19,7 +19,7 @@ class GtkStatusItem final : public StatusItem {
 
   // Main thread. Fails with the image loader's text for an icon that does
   // not decode; a second install replaces the first.
-  error::Result<void> install(StatusItemSpec spec) override;
+  error::Result<void> install(StatusItemDefinition definition) override;
   // Shows or hides an installed icon; does nothing before install.
   void set_visible(bool visible);
   // The icon's rectangle on the screen while a tray embeds it.
@@ -28,7 +28,7 @@ class GtkStatusItem final : public StatusItem {
  private:
   static gboolean on_button(GtkStatusIcon*, GdkEventButton*, gpointer self);
 
-  StatusItemSpec spec_;
+  StatusItemDefinition definition_;
   GtkStatusIcon* icon_ = nullptr;
 };
 

@@ -51,9 +51,9 @@ std::string next_bus_name() {
 }  // namespace
 
 error::Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConnection* bus,
-                                                                             const StatusItemSpec& spec,
+                                                                             const StatusItemDefinition& definition,
                                                                              GdkPixbuf* icon, ShownHandler on_shown) {
-  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(bus, spec, icon, std::move(on_shown)));
+  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(bus, definition, icon, std::move(on_shown)));
   static const GDBusInterfaceVTable vtable{on_method, on_get_property, nullptr, {}};
   GError* error = nullptr;
   item->object_id_ =
@@ -70,15 +70,15 @@ error::Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GD
   return item;
 }
 
-StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, const StatusItemSpec& spec, GdkPixbuf* icon,
+StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon,
                                        ShownHandler on_shown)
     : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
-      id_(spec.id),
-      title_(spec.tooltip),
+      id_(definition.id),
+      title_(definition.tooltip),
       icon_width_(gdk_pixbuf_get_width(icon)),
       icon_height_(gdk_pixbuf_get_height(icon)),
       icon_argb_(argb32_network_order(icon)),
-      on_event_(spec.on_event),
+      on_event_(definition.on_event),
       on_shown_(std::move(on_shown)),
       bus_name_(next_bus_name()),
       cancellable_(g_cancellable_new()) {}

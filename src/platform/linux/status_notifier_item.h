@@ -28,7 +28,7 @@ class StatusNotifierItem {
   // watcher that owns kWatcherName, now or later. `on_shown(true)` follows a
   // watcher's acceptance, `on_shown(false)` its refusal or disappearance.
   // Platform with GDBus's text when the object cannot be exported.
-  static error::Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus, const StatusItemSpec& spec,
+  static error::Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus, const StatusItemDefinition& definition,
                                                                    GdkPixbuf* icon, ShownHandler on_shown);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -39,7 +39,7 @@ class StatusNotifierItem {
   bool shown() const { return shown_; }
 
  private:
-  StatusNotifierItem(GDBusConnection* bus, const StatusItemSpec& spec, GdkPixbuf* icon, ShownHandler on_shown);
+  StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon, ShownHandler on_shown);
   void register_with_watcher();
   void set_shown(bool shown);
   void click(PointerButton button, int x, int y);

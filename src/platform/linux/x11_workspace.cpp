@@ -50,11 +50,11 @@ std::optional<std::int32_t> client_pid(Display* display, Window window) {
   }
   int event_base = 0, error_base = 0;
   if (!XResQueryExtension(display, &event_base, &error_base)) return std::nullopt;
-  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
   long count = 0;
   XResClientIdValue* values = nullptr;
   XErrorTrap trap(display);
-  Status status = XResQueryClientIds(display, 1, &spec, &count, &values);
+  Status status = XResQueryClientIds(display, 1, &wanted, &count, &values);
   std::optional<std::int32_t> pid;
   if (!trap.failed() && status == Success) {
     for (long i = 0; i < count && !pid; ++i) {
