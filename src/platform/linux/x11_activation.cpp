@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <gdk/gdkx.h>
 
 #include <thread>
 
@@ -14,8 +15,9 @@ namespace {
 constexpr std::string_view kTarget = "jorvabel_lib::platform::activation";
 
 // Listens for raw button presses anywhere on the screen, on this thread's
-// own connection; the pointer position is read at each press.
-void watch_raw_presses(Display* display, int opcode, std::function<void(int, int)> on_press) {
+// own connection; at each press it reads the pointer position and the
+// deepest window under the pointer.
+void watch_raw_presses(Display* display, int opcode, std::function<void(int, int, Window)> on_press) {
   Window root = DefaultRootWindow(display);
   while (true) {
     XEvent event;
@@ -25,10 +27,16 @@ void watch_raw_presses(Display* display, int opcode, std::function<void(int, int
     bool press = event.xcookie.evtype == XI_RawButtonPress;
     XFreeEventData(display, &event.xcookie);
     if (!press) continue;
-    Window root_return = 0, child = 0;
+    Window root_return = 0, child = 0, under = root;
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned mask = 0;
-    if (XQueryPointer(display, root, &root_return, &child, &x, &y, &wx, &wy, &mask)) on_press(x, y);
+    if (!XQueryPointer(display, root, &root_return, &child, &x, &y, &wx, &wy, &mask)) continue;
+    while (child != None) {
+      under = child;
+      int cx = 0, cy = 0;
+      if (!XQueryPointer(display, under, &root_return, &child, &cx, &cy, &wx, &wy, &mask)) break;
+    }
+    on_press(x, y, under);
   }
 }
 
@@ -105,15 +113,20 @@ error::Result<void> X11Activation::watch_outside_clicks(std::function<void()> ha
   XFlush(display);
   click_handler_ = std::make_shared<std::function<void()>>(std::move(handler));
   std::thread([display, opcode, this] {
-    watch_raw_presses(display, opcode, [this](int x, int y) {
-      (void)loop_->post([this, x, y] { click_at(x, y); });
+    watch_raw_presses(display, opcode, [this](int x, int y, Window under) {
+      (void)loop_->post([this, x, y, under] { click_at(x, y, under); });
     });
   }).detach();
   support::log::debug(kTarget, "watching raw button presses for outside clicks");
   return {};
 }
 
-void X11Activation::click_at(int x, int y) {
+void X11Activation::click_at(int x, int y, unsigned long under) {
+  // A press on any window of ours (the status icon in a tray among them) is
+  // not a click into another program: the icon's own click shows or hides
+  // a panel, and dismissing panels first made it undo itself.
+  GdkWindow* ours = gdk_x11_window_lookup_for_display(gdk_display_get_default(), under);
+  if (ours && ours != gdk_get_default_root_window()) return;
   for (const auto& window : windows_->all()) {
     GtkWidget* widget = GTK_WIDGET(window->gtk_window());
     GdkWindow* gdk = gtk_widget_get_window(widget);

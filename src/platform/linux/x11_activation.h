@@ -24,16 +24,17 @@ class X11Activation final : public Activation {
   ActivationPolicy policy() const override { return policy_; }
   bool is_active() override;
   // Starts a thread with its own X connection listening for raw button
-  // presses; a press whose pointer position lies outside every visible
-  // window of ours calls `handler` on the main thread. Fails when the server
-  // has no XInput 2.
+  // presses; a press on no window of ours and whose pointer position lies
+  // outside every visible panel calls `handler` on the main thread. Fails
+  // when the server has no XInput 2.
   error::Result<void> watch_outside_clicks(std::function<void()> handler) override;
   void watch_resign_active(std::function<void()> handler) override;
 
  private:
   static void on_active_changed(GObject*, GParamSpec*, gpointer self);
   static gboolean settle(gpointer self);
-  void click_at(int x, int y);
+  // `under`: the X window under the pointer at the press.
+  void click_at(int x, int y, unsigned long under);
 
   std::shared_ptr<GtkPanelWindows> windows_;
   std::shared_ptr<MainLoop> loop_;
