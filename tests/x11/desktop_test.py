@@ -2,6 +2,7 @@
 stopped by process id. Each case drives `jorvabel --control-stdin` and the
 desktop around it (xdotool, import). Fails, never skips, without Xvfb."""
 
+import ctypes
 import json
 import os
 import queue
@@ -86,32 +87,57 @@ class SessionBus:
         self.proc.stdout.close()
 
 
+class KeyboardGrab:
+    """Another client's keyboard grab (as a screenshot tool or a switcher
+    takes one), through Xlib itself."""
+
+    def __init__(self, display):
+        self.xlib = ctypes.CDLL("libX11.so.6")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                            ctypes.c_int, ctypes.c_ulong]
+        self.xlib.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.xlib.XOpenDisplay(display.encode())
+        assert self.display, "cannot open the display"
+        root = self.xlib.XDefaultRootWindow(self.display)
+        grab_mode_async, current_time = 1, 0
+        status = self.xlib.XGrabKeyboard(self.display, root, 1, grab_mode_async, grab_mode_async, current_time)
+        assert status == 0, f"XGrabKeyboard answered {status}"
+        self.xlib.XSync(self.display, 0)
+
+    def release(self):
+        self.xlib.XUngrabKeyboard(self.display, 0)
+        self.xlib.XSync(self.display, 0)
+        self.xlib.XCloseDisplay(self.display)
+
+
 def colours(png):
     """How many distinct colours an image holds (ImageMagick)."""
     return int(subprocess.run(["identify", "-format", "%k", png], capture_output=True, text=True).stdout or 0)
 
 
 class Desktop:
-    """Xvfb on a free display and openbox on it."""
+    """Xvfb on a display it picks itself (-displayfd) and openbox on it."""
 
     def __init__(self):
         self.procs = []
-        for number in range(120, 160):
-            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-                continue
-            xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.display = f":{number}"
-            try:
-                wait_for(lambda: xvfb.poll() is not None or os.path.exists(f"/tmp/.X11-unix/X{number}"), "Xvfb", 10)
-            except AssertionError:
-                xvfb.kill()
-                raise
-            if xvfb.poll() is None:
-                self.procs.append(xvfb)
-                break
-        else:
-            raise AssertionError("Xvfb could not start on any display")
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            xvfb.kill()
+            xvfb.wait()
+            raise AssertionError("Xvfb could not start")
+        self.procs.append(xvfb)
+        self.display = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.display)
         wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0, "the display")
         self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
@@ -122,15 +148,20 @@ class Desktop:
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True).stdout
 
     def stop(self):
+        # Terminated, not killed: Xvfb then removes its lock and socket files.
         for proc in reversed(self.procs):
-            proc.kill()
-            proc.wait()
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
 
 
 class Program:
     """One jorvabel process with its own HOME and XDG directories."""
 
-    def __init__(self, desktop, root, extra_env=None, args=("--control-stdin",)):
+    def __init__(self, desktop, root, test_id, extra_env=None, args=("--control-stdin",)):
         self.root = root
         env = {k: v for k, v in desktop.env.items() if not k.startswith("XDG_") and k != "DBUS_SESSION_BUS_ADDRESS"}
         for name in ("home", "config", "data", "cache", "state", "run"):
@@ -140,8 +171,10 @@ class Program:
                    XDG_STATE_HOME=os.path.join(root, "state"), XDG_RUNTIME_DIR=os.path.join(root, "run"))
         env.update(extra_env or {})
         self.env = env
+        # Its log lines go to standard error: kept as an artefact per test.
+        self.stderr = open(os.path.join(ARTIFACTS, f"{test_id}.stderr"), "a")
         self.proc = subprocess.Popen([BINARY, *args], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True)
+                                     stderr=self.stderr, text=True)
         self.lines = queue.Queue()
         self.events = []
         self.next_id = 1
@@ -184,15 +217,20 @@ class Program:
         return answer["ok"]
 
     def screenshot(self, window, name):
-        """The window as the screen shows it, kept as an artefact once it shows more than a blank."""
+        """The window as the screen shows it, kept as an artefact once it shows more than a blank and
+        two shots in a row agree (no transition running)."""
         path = os.path.join(ARTIFACTS, name)
+        previous = [None]
 
-        def taken():
+        def settled():
             answer = self.send(ctl="screenshot", window=window, path=path)
             assert "ok" in answer, answer
-            return colours(path) > 16
+            with open(path, "rb") as file:
+                pixels = file.read()
+            same, previous[0] = pixels == previous[0], pixels
+            return same and colours(path) > 16
 
-        wait_for(taken, f"a screenshot of {window} showing its page")
+        wait_for(settled, f"a settled screenshot of {window} showing its page")
         return path
 
     def stop(self):
@@ -203,6 +241,8 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self.proc.stdout.close()
+        self.stderr.close()
 
 
 def rejection(call):
@@ -230,7 +270,7 @@ class DesktopTest(unittest.TestCase):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def start(self, **kwargs):
-        program = Program(self.desktop, self.tmp, **kwargs)
+        program = Program(self.desktop, self.tmp, self.id().rsplit(".", 1)[-1], **kwargs)
         self.programs.append(program)
         return program
 
@@ -374,6 +414,23 @@ class DesktopTest(unittest.TestCase):
         wait_for(lambda: self.shown(program), "the hotkey showing the panel with CapsLock on")
         self.desktop.run("xdotool", "key", "Caps_Lock")
 
+    def test_a_keyboard_grab_keeps_the_panel(self):
+        # Each hotkey press is such a grab (ours, on the root window): the
+        # focused panel loses the focus to it for a moment, which is no loss
+        # of activation, or the press would dismiss the panel and then show
+        # it again.
+        program = self.start()
+        self.page_ready(program)
+        active = lambda: program.inspect()["windows"]["main"]["active"]
+        wait_for(lambda: self.shown(program) and active(), "the focused panel")
+        grab = KeyboardGrab(self.desktop.display)
+        try:
+            wait_for(lambda: not active(), "the focus taken by the grab")
+        finally:
+            grab.release()
+        wait_for(lambda: active() or not self.shown(program), "the grab's end")
+        self.assertTrue(self.shown(program))
+
     def test_hotkey_change_moves_the_toggle_to_the_new_chord(self):
         program = self.start()
         self.page_ready(program)
@@ -429,6 +486,21 @@ class DesktopTest(unittest.TestCase):
             with self.subTest(method=method, shown=shown):
                 bus.call(service, method, 1100, 12)
                 wait_for(lambda: self.shown(program, label) == shown, f"{method} toggling {label}")
+        # A host draws the item in its own window: the press of a click on it
+        # dismisses the shown panel, and the Activate that follows must not
+        # bring it back; the next click toggles again.
+        bus.call(service, "org.kde.StatusNotifierItem.Activate", 1100, 12)
+        wait_for(lambda: self.shown(program, "quick"), "Activate showing the quick panel")
+        seen = program.inspect()["pointer_presses"]["seen"]
+        self.desktop.run("xdotool", "mousemove", "1270", "790", "click", "1")
+        wait_for(lambda: program.inspect()["pointer_presses"]["seen"] == seen + 1, "the press seen")
+        self.assertFalse(self.shown(program, "quick"))
+        bus.call(service, "org.kde.StatusNotifierItem.Activate", 1270, 790)
+        self.assertFalse(self.shown(program, "quick"))
+        bus.call(service, "org.kde.StatusNotifierItem.Activate", 1270, 790)
+        wait_for(lambda: self.shown(program, "quick"), "the next Activate showing the quick panel")
+        bus.call(service, "org.kde.StatusNotifierItem.ContextMenu", 1270, 790)
+        wait_for(lambda: not self.shown(program, "quick"), "ContextMenu hiding the quick panel")
         settings = program.call("get_settings")
         settings["tray_click_action"] = "history"
         program.call("update_settings", settings=settings)
@@ -444,6 +516,17 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(watcher.expect("registered").split()[2], service)
         wait_for(lambda: program.inspect()["status_item"]["form"] == "status_notifier", "the item taken over again")
 
+    def test_a_refusing_watcher_leaves_the_tray_icon(self):
+        bus = SessionBus()
+        self.addCleanup(bus.stop)
+        watcher = LineProcess([SNI_WATCHER, "--refuse"], dict(self.desktop.env, DBUS_SESSION_BUS_ADDRESS=bus.address))
+        self.addCleanup(watcher.stop)
+        watcher.expect("ready")
+        program = self.start(args=("--control-stdin", "--autostart"),
+                             extra_env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        watcher.expect("refused")
+        wait_for(lambda: program.inspect()["status_item"]["form"] == "status_icon", "the tray icon after the refusal")
+
     def test_tray_icon_clicks_toggle_the_panels_without_a_watcher(self):
         tray = LineProcess([TRAY_HOST], self.desktop.env)
         self.addCleanup(tray.stop)
@@ -451,7 +534,7 @@ class DesktopTest(unittest.TestCase):
         # No session bus at all: the status icon alone serves.
         program = self.start(args=("--control-stdin", "--autostart"))
         tray.expect("docked")
-        status = wait_for(lambda: program.inspect()["status_item"].get("icon_rect") and program.inspect()["status_item"],
+        status = wait_for(lambda: (lambda item: item.get("icon_rect") and item)(program.inspect()["status_item"]),
                           "the icon embedded in the tray")
         self.assertEqual(status["form"], "status_icon")
         rect = status["icon_rect"]
@@ -467,6 +550,22 @@ class DesktopTest(unittest.TestCase):
         self.assertGreaterEqual(frame["x"], 0)
         program.screenshot("quick", "quick-panel.png")
         self.desktop.run("import", "-window", "root", os.path.join(ARTIFACTS, "desktop-quick.png"))
+        # A press on our own tray icon is no outside click: the main panel
+        # (the "history" action) stays until the release toggles it.
+        settings = program.call("get_settings")
+        settings["tray_click_action"] = "history"
+        program.call("update_settings", settings=settings)
+        self.desktop.run("xdotool", "mousemove", x, y, "click", "1")
+        wait_for(lambda: self.shown(program) and not self.shown(program, "quick"), "the main panel alone")
+        presses = program.inspect()["pointer_presses"]
+        self.desktop.run("xdotool", "mousedown", "1")
+        try:
+            wait_for(lambda: program.inspect()["pointer_presses"]["seen"] == presses["seen"] + 1, "the press seen")
+            self.assertEqual(program.inspect()["pointer_presses"]["outside"], presses["outside"])
+            self.assertTrue(self.shown(program))
+        finally:
+            self.desktop.run("xdotool", "mouseup", "1")
+        wait_for(lambda: not self.shown(program), "the release hiding the main panel")
 
     def test_outside_click_hides_and_inside_click_keeps_the_panel(self):
         program = self.start()

@@ -25,7 +25,9 @@ GdkPixbuf* pixbuf_of(const Case& c) {
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
   guchar* out = gdk_pixbuf_get_pixels(pixbuf);
   for (int y = 0; y < c.height; ++y) {
-    for (int i = 0; i < c.width * channels; ++i) out[y * stride + i] = c.pixels[std::size_t(y * c.width * channels + i)];
+    for (int i = 0; i < c.width * channels; ++i) {
+      out[y * stride + i] = c.pixels[std::size_t(y * c.width * channels + i)];
+    }
   }
   return pixbuf;
 }

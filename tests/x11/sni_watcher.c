@@ -1,7 +1,9 @@
 /* A StatusNotifierWatcher for tests, on the session bus that
  * DBUS_SESSION_BUS_ADDRESS names. It prints "ready" once it owns
  * org.kde.StatusNotifierWatcher, then "registered SENDER SERVICE" for each
- * item that registers, one line each, flushed. Runs until killed. */
+ * item that registers, one line each, flushed. With --refuse it answers each
+ * registration with an error and prints "refused SENDER SERVICE" instead.
+ * Runs until killed. */
 #include <gio/gio.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +19,7 @@ static const char introspection[] =
     "</interface></node>";
 
 static GPtrArray *items;
+static gboolean refuse;
 
 static void on_method(GDBusConnection *bus, const gchar *sender, const gchar *path, const gchar *interface,
                       const gchar *method, GVariant *parameters, GDBusMethodInvocation *invocation, gpointer data) {
@@ -24,6 +27,12 @@ static void on_method(GDBusConnection *bus, const gchar *sender, const gchar *pa
   (void)data;
   const gchar *service = NULL;
   g_variant_get(parameters, "(&s)", &service);
+  if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0 && refuse) {
+    printf("refused %s %s\n", sender, service);
+    fflush(stdout);
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "refused");
+    return;
+  }
   if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
     g_ptr_array_add(items, g_strdup(service));
     printf("registered %s %s\n", sender, service);
@@ -68,7 +77,8 @@ static void on_lost(GDBusConnection *bus, const gchar *name, gpointer data) {
   exit(1);
 }
 
-int main(void) {
+int main(int argc, char **argv) {
+  refuse = argc > 1 && g_strcmp0(argv[1], "--refuse") == 0;
   GError *error = NULL;
   GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, &error);
   if (!bus) {

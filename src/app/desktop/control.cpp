@@ -66,6 +66,8 @@ Json inspect(platform::linux_desktop::LinuxDesktop& desktop) {
     status["icon_rect"] = {{"x", rect->x}, {"y", rect->y}, {"width", rect->width}, {"height", rect->height}};
   }
   out["status_item"] = status;
+  const auto& presses = desktop.activation->presses();
+  out["pointer_presses"] = {{"seen", presses.seen}, {"outside", presses.outside}};
   auto login = desktop.login_item->is_enabled();
   out["login_item"] = login ? Json(*login) : Json(login.error().text());
   return out;

@@ -3,7 +3,8 @@
 // Lines: {"id":..,"cmd":name,"args":{..},"window":label} calls a command;
 // {"id":..,"ctl":verb,..} with the verbs
 //   inspect                     the windows' state, the held hotkeys, the login item,
-//                               the status item's form, bus name and tray rectangle
+//                               the status item's form, bus name and tray rectangle,
+//                               the raw pointer presses seen and those outside
 //   eval_js (window, script)    runs `script` as the body of an async function
 //                               in the window's page; answers its JSON result
 //   screenshot (window, path)   saves the window's pixels as PNG at `path`

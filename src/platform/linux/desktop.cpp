@@ -35,6 +35,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
       return main ? main->web_view() : nullptr;
     });
   }
+  status_item->set_dismissal_check([activation = activation] { return activation->take_dismissing_press(); });
 }
 
 void LinuxDesktop::install(Platform& platform) const {

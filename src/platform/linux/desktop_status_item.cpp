@@ -50,7 +50,8 @@ error::Result<void> DesktopStatusItem::install(StatusItemDefinition definition) 
   notifier_.reset();
   GDBusConnection* bus = session_bus();
   if (bus) {
-    auto notifier = StatusNotifierItem::create(bus, definition, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); });
+    auto notifier = StatusNotifierItem::create(
+        bus, definition, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); }, dismissed_);
     if (notifier) {
       notifier_ = std::move(*notifier);
     } else {
@@ -67,13 +68,12 @@ error::Result<void> DesktopStatusItem::install(StatusItemDefinition definition) 
     return shown;
   }
   icon_.set_visible(!watcher);
-  installed_ = true;
   return {};
 }
 
 std::string DesktopStatusItem::form() const {
-  if (!installed_) return "none";
-  return notifier_ && notifier_->shown() ? "status_notifier" : "status_icon";
+  if (notifier_ && notifier_->shown()) return "status_notifier";
+  return icon_.visible() ? "status_icon" : "none";
 }
 
 }  // namespace jorvabel::platform::linux_desktop

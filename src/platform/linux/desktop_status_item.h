@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,16 @@ class DesktopStatusItem final : public StatusItem {
   // text); without a session bus the status icon alone serves.
   error::Result<void> install(StatusItemDefinition definition) override;
 
-  // "status_notifier", "status_icon", or "none" before install.
+  // Before install. A host draws a StatusNotifierItem in its own window, so
+  // the press of a click on it is an outside press that has dismissed the
+  // panels already; `dismissed_by_press` says so, and that click is dropped
+  // rather than showing the panels again. The tray icon is our own window:
+  // its presses never dismiss.
+  void set_dismissal_check(std::function<bool()> dismissed_by_press) { dismissed_ = std::move(dismissed_by_press); }
+
+  // What shows the item now: "status_notifier" once a watcher accepted it,
+  // "status_icon" while the tray icon is shown, else "none" (before install,
+  // or while a watcher has not answered yet).
   std::string form() const;
   // The item's bus name, empty without a session bus.
   std::string bus_name() const { return notifier_ ? notifier_->bus_name() : std::string(); }
@@ -40,7 +50,7 @@ class DesktopStatusItem final : public StatusItem {
  private:
   GtkStatusItem icon_;
   std::unique_ptr<StatusNotifierItem> notifier_;
-  bool installed_ = false;
+  std::function<bool()> dismissed_;
 };
 
 }  // namespace jorvabel::platform::linux_desktop

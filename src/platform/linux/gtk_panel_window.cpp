@@ -1,6 +1,5 @@
 #include "platform/linux/gtk_panel_window.h"
 
-#include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
 
 #include <nlohmann/json.hpp>
@@ -50,38 +49,6 @@ GdkMonitor* monitor_of(GtkWindow* window) {
   return gdk_display_get_monitor_at_point(display, x, y);
 }
 
-// A keyboard grab (the hotkey's own passive grab among them) moves the X
-// focus to the grab window while the chord is held. GDK reports that as our
-// window losing and regaining focus: the panel took it for a blur and hid
-// itself while the hotkey that caused it was toggling it. Focus changes
-// that only a grab causes are dropped; a real change of focus still comes.
-// GDK reads them as core events or, with XInput 2, as XI_FocusIn/Out (whose
-// data GDK has fetched before filters run); `xi_opcode` is XInput's opcode.
-bool is_grab_mode(int mode) { return mode == NotifyGrab || mode == NotifyUngrab; }
-
-GdkFilterReturn drop_grab_focus_changes(GdkXEvent* native, GdkEvent*, gpointer xi_opcode) {
-  const auto* event = static_cast<const XEvent*>(native);
-  if ((event->type == FocusIn || event->type == FocusOut) && is_grab_mode(event->xfocus.mode)) {
-    return GDK_FILTER_REMOVE;
-  }
-  const XGenericEventCookie& cookie = event->xcookie;
-  if (event->type == GenericEvent && cookie.extension == GPOINTER_TO_INT(xi_opcode) && cookie.data &&
-      (cookie.evtype == XI_FocusIn || cookie.evtype == XI_FocusOut) &&
-      is_grab_mode(static_cast<const XIFocusOutEvent*>(cookie.data)->mode)) {
-    return GDK_FILTER_REMOVE;
-  }
-  return GDK_FILTER_CONTINUE;
-}
-
-void install_grab_focus_filter() {
-  int xi_opcode = -1, event = 0, error = 0;
-  GdkDisplay* display = gdk_display_get_default();
-  if (display && GDK_IS_X11_DISPLAY(display)) {
-    XQueryExtension(gdk_x11_display_get_xdisplay(display), "XInputExtension", &xi_opcode, &event, &error);
-  }
-  gdk_window_add_filter(nullptr, drop_grab_focus_changes, GINT_TO_POINTER(xi_opcode));
-}
-
 guint32 server_time(GtkWindow* window) {
   gtk_widget_realize(GTK_WIDGET(window));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
@@ -101,8 +68,6 @@ Screen screen_of(GdkMonitor* monitor) {
 
 GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls)
     : label_(definition.label), calls_(calls) {
-  static const bool filtered = (install_grab_focus_filter(), true);
-  (void)filtered;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref(window_);
   gtk_window_set_title(window_, "Jorvabel");

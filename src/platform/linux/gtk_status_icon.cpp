@@ -33,6 +33,8 @@ void GtkStatusItem::set_visible(bool visible) {
   if (icon_) gtk_status_icon_set_visible(icon_, visible);
 }
 
+bool GtkStatusItem::visible() const { return icon_ && gtk_status_icon_get_visible(icon_); }
+
 std::optional<Rect> GtkStatusItem::embedded_rect() const {
   GdkRectangle area{};
   if (!icon_ || !gtk_status_icon_is_embedded(icon_) || !gtk_status_icon_get_geometry(icon_, nullptr, &area, nullptr)) {

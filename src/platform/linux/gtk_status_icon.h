@@ -22,6 +22,8 @@ class GtkStatusItem final : public StatusItem {
   error::Result<void> install(StatusItemDefinition definition) override;
   // Shows or hides an installed icon; does nothing before install.
   void set_visible(bool visible);
+  // True while installed and not hidden (embedded in a tray or not).
+  bool visible() const;
   // The icon's rectangle on the screen while a tray embeds it.
   std::optional<Rect> embedded_rect() const;
 

@@ -52,8 +52,10 @@ std::string next_bus_name() {
 
 error::Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConnection* bus,
                                                                              const StatusItemDefinition& definition,
-                                                                             GdkPixbuf* icon, ShownHandler on_shown) {
-  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(bus, definition, icon, std::move(on_shown)));
+                                                                             GdkPixbuf* icon, ShownHandler on_shown,
+                                                                             ClickFilter drop_click) {
+  std::unique_ptr<StatusNotifierItem> item(
+      new StatusNotifierItem(bus, definition, icon, std::move(on_shown), std::move(drop_click)));
   static const GDBusInterfaceVTable vtable{on_method, on_get_property, nullptr, {}};
   GError* error = nullptr;
   item->object_id_ =
@@ -71,7 +73,7 @@ error::Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GD
 }
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon,
-                                       ShownHandler on_shown)
+                                       ShownHandler on_shown, ClickFilter drop_click)
     : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
       id_(definition.id),
       title_(definition.tooltip),
@@ -80,6 +82,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, const StatusItemDef
       icon_argb_(argb32_network_order(icon)),
       on_event_(definition.on_event),
       on_shown_(std::move(on_shown)),
+      drop_click_(std::move(drop_click)),
       bus_name_(next_bus_name()),
       cancellable_(g_cancellable_new()) {}
 
@@ -109,7 +112,7 @@ void StatusNotifierItem::set_shown(bool shown) {
 }
 
 void StatusNotifierItem::click(PointerButton button, int x, int y) {
-  if (!on_event_) return;
+  if (!on_event_ || (drop_click_ && drop_click_())) return;
   StatusItemEvent event;
   event.kind = StatusItemEvent::Kind::Click;
   event.button = button;

@@ -22,14 +22,18 @@ inline constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 class StatusNotifierItem {
  public:
   using ShownHandler = std::function<void(bool)>;
+  // Asked before each click; true drops it (see DesktopStatusItem).
+  using ClickFilter = std::function<bool()>;
 
   // Main thread. Exports the item at /StatusNotifierItem on `bus`, asks for
   // the name org.kde.StatusNotifierItem-<pid>-<n>, and registers with every
   // watcher that owns kWatcherName, now or later. `on_shown(true)` follows a
   // watcher's acceptance, `on_shown(false)` its refusal or disappearance.
   // Platform with GDBus's text when the object cannot be exported.
-  static error::Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus, const StatusItemDefinition& definition,
-                                                                   GdkPixbuf* icon, ShownHandler on_shown);
+  static error::Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus,
+                                                                   const StatusItemDefinition& definition,
+                                                                   GdkPixbuf* icon, ShownHandler on_shown,
+                                                                   ClickFilter drop_click);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
@@ -39,7 +43,8 @@ class StatusNotifierItem {
   bool shown() const { return shown_; }
 
  private:
-  StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon, ShownHandler on_shown);
+  StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon,
+                     ShownHandler on_shown, ClickFilter drop_click);
   void register_with_watcher();
   void set_shown(bool shown);
   void click(PointerButton button, int x, int y);
@@ -62,6 +67,7 @@ class StatusNotifierItem {
   std::vector<std::uint8_t> icon_argb_;
   std::function<void(const StatusItemEvent&)> on_event_;
   ShownHandler on_shown_;
+  ClickFilter drop_click_;
   std::string bus_name_;
   guint object_id_ = 0;
   guint owner_id_ = 0;

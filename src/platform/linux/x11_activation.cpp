@@ -2,9 +2,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+
 #include <gdk/gdkx.h>
 
+#include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/x11_display.h"
 #include "support/log.h"
@@ -15,9 +19,9 @@ namespace {
 constexpr std::string_view kTarget = "jorvabel_lib::platform::activation";
 
 // Listens for raw button presses anywhere on the screen, on this thread's
-// own connection; at each press it reads the pointer position and the
-// deepest window under the pointer.
-void watch_raw_presses(Display* display, int opcode, std::function<void(int, int, Window)> on_press) {
+// own connection; the pointer position and the windows under it, from the
+// root's child down to the deepest, are read at each press.
+void watch_raw_presses(Display* display, int opcode, std::function<void(X11Activation::Press)> on_press) {
   Window root = DefaultRootWindow(display);
   while (true) {
     XEvent event;
@@ -25,19 +29,40 @@ void watch_raw_presses(Display* display, int opcode, std::function<void(int, int
     if (event.type != GenericEvent || event.xcookie.extension != opcode) continue;
     if (!XGetEventData(display, &event.xcookie)) continue;
     bool press = event.xcookie.evtype == XI_RawButtonPress;
+    X11Activation::Press pressed;
+    if (press) pressed.time = static_cast<XIRawEvent*>(event.xcookie.data)->time;
     XFreeEventData(display, &event.xcookie);
     if (!press) continue;
-    Window root_return = 0, child = 0, under = root;
-    int x = 0, y = 0, wx = 0, wy = 0;
+    Window root_return = 0, child = 0;
+    int wx = 0, wy = 0;
     unsigned mask = 0;
-    if (!XQueryPointer(display, root, &root_return, &child, &x, &y, &wx, &wy, &mask)) continue;
-    while (child != None) {
-      under = child;
-      int cx = 0, cy = 0;
-      if (!XQueryPointer(display, under, &root_return, &child, &cx, &cy, &wx, &wy, &mask)) break;
+    if (!XQueryPointer(display, root, &root_return, &child, &pressed.x, &pressed.y, &wx, &wy, &mask)) continue;
+    // A window may vanish between two queries (a menu closed by this very
+    // press): its error ends the walk instead of the process.
+    XErrorTrap trap(display);
+    for (int depth = 0; child && depth < 32; ++depth) {
+      pressed.windows.push_back(child);
+      Window below = 0;
+      int rx = 0, ry = 0;
+      if (!XQueryPointer(display, child, &root_return, &below, &rx, &ry, &wx, &wy, &mask)) break;
+      child = below;
     }
-    on_press(x, y, under);
+    on_press(std::move(pressed));
   }
+}
+
+// The X server's time now, through one of our realized windows; 0 when none is.
+unsigned long server_time_now(const GtkPanelWindows& windows) {
+  for (const auto& window : windows.all()) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->gtk_window()));
+    if (gdk && GDK_IS_X11_WINDOW(gdk)) return gdk_x11_get_server_time(gdk);
+  }
+  return 0;
+}
+
+// Server times wrap around after about 49 days.
+bool not_before(unsigned long time, unsigned long reference) {
+  return std::int32_t(std::uint32_t(time) - std::uint32_t(reference)) >= 0;
 }
 
 }  // namespace
@@ -47,6 +72,44 @@ X11Activation::X11Activation(std::shared_ptr<GtkPanelWindows> windows, std::shar
   for (const auto& window : windows_->all()) {
     g_signal_connect(window->gtk_window(), "notify::is-active", G_CALLBACK(on_active_changed), this);
   }
+  int event = 0, error = 0;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) {
+    XQueryExtension(gdk_x11_display_get_xdisplay(display), "XInputExtension", &xi_opcode_, &event, &error);
+  }
+  gdk_window_add_filter(nullptr, on_focus_event, this);
+}
+
+X11Activation::~X11Activation() {
+  gdk_window_remove_filter(nullptr, on_focus_event, this);
+  for (const auto& window : windows_->all()) g_signal_handlers_disconnect_by_data(window->gtk_window(), this);
+}
+
+GdkFilterReturn X11Activation::on_focus_event(GdkXEvent* native, GdkEvent*, gpointer self) {
+  auto* activation = static_cast<X11Activation*>(self);
+  auto* event = static_cast<XEvent*>(native);
+  // GDK asks for XInput 2 focus events; core ones are read the same way.
+  bool focus_in = false;
+  int mode = 0;
+  if (event->type == FocusIn || event->type == FocusOut) {
+    focus_in = event->type == FocusIn;
+    mode = event->xfocus.mode;
+  } else if (event->type == GenericEvent && event->xcookie.extension == activation->xi_opcode_ &&
+             event->xcookie.data &&
+             (event->xcookie.evtype == XI_FocusIn || event->xcookie.evtype == XI_FocusOut)) {
+    focus_in = event->xcookie.evtype == XI_FocusIn;
+    mode = static_cast<XIFocusOutEvent*>(event->xcookie.data)->mode;
+  } else {
+    return GDK_FILTER_CONTINUE;
+  }
+  if (!focus_in && (mode == XINotifyGrab || mode == XINotifyPassiveGrab)) {
+    activation->keyboard_grabbed_ = true;
+  } else if (focus_in || mode == XINotifyWhileGrabbed) {
+    // The grab ended with the focus back with us, or the focus moved
+    // elsewhere under the grab (a window manager's switcher): judge again.
+    if (std::exchange(activation->keyboard_grabbed_, false)) on_active_changed(nullptr, nullptr, activation);
+  }
+  return GDK_FILTER_CONTINUE;
 }
 
 void X11Activation::set_policy(ActivationPolicy policy) {
@@ -77,10 +140,13 @@ void X11Activation::on_active_changed(GObject*, GParamSpec*, gpointer self) {
 gboolean X11Activation::settle(gpointer self) {
   auto* activation = static_cast<X11Activation*>(self);
   activation->settle_pending_ = false;
-  bool active = activation->is_active();
+  // A keyboard grab (our own hotkey's, while its chord is pressed) takes the
+  // focus from the active window only until it ends: no loss of activation.
+  bool active = activation->is_active() || (activation->was_active_ && activation->keyboard_grabbed_);
   bool resigned = activation->was_active_ && !active;
   activation->was_active_ = active;
   if (resigned) {
+    activation->resigned_at_ = server_time_now(*activation->windows_);
     for (const auto& handler : activation->resign_handlers_) handler();
   }
   return G_SOURCE_REMOVE;
@@ -113,29 +179,47 @@ error::Result<void> X11Activation::watch_outside_clicks(std::function<void()> ha
   XFlush(display);
   click_handler_ = std::make_shared<std::function<void()>>(std::move(handler));
   std::thread([display, opcode, this] {
-    watch_raw_presses(display, opcode, [this](int x, int y, Window under) {
-      (void)loop_->post([this, x, y, under] { click_at(x, y, under); });
+    watch_raw_presses(display, opcode, [this](Press press) {
+      (void)loop_->post([this, press = std::move(press)] { click_at(press); });
     });
   }).detach();
   support::log::debug(kTarget, "watching raw button presses for outside clicks");
   return {};
 }
 
-void X11Activation::click_at(int x, int y, unsigned long under) {
-  // A press on any window of ours (the status icon in a tray among them) is
-  // not a click into another program: the icon's own click shows or hides
-  // a panel, and dismissing panels first made it undo itself.
-  GdkWindow* ours = gdk_x11_window_lookup_for_display(gdk_display_get_default(), under);
-  if (ours && ours != gdk_get_default_root_window()) return;
+void X11Activation::click_at(const Press& press) {
+  ++presses_.seen;
+  presses_.dismissing = false;
+  bool panel_shown = false;
   for (const auto& window : windows_->all()) {
     GtkWidget* widget = GTK_WIDGET(window->gtk_window());
+    // Shown counts from the show request on: the window manager may not
+    // have mapped the window yet, and the press dismisses it all the same.
+    panel_shown = panel_shown || gtk_widget_get_visible(widget);
     GdkWindow* gdk = gtk_widget_get_window(widget);
     if (!gdk || !gtk_widget_get_mapped(widget)) continue;
     GdkRectangle frame{};
     gdk_window_get_frame_extents(gdk, &frame);
-    if (x >= frame.x && y >= frame.y && x < frame.x + frame.width && y < frame.y + frame.height) return;
+    if (press.x >= frame.x && press.y >= frame.y && press.x < frame.x + frame.width &&
+        press.y < frame.y + frame.height) {
+      return;
+    }
   }
+  // Any other window of ours (the tray icon, the preview window) is no
+  // outside either: GDK knows exactly the windows this process made.
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) {
+    for (unsigned long xid : press.windows) {
+      if (gdk_x11_window_lookup_for_display(display, xid)) return;
+    }
+  }
+  ++presses_.outside;
+  // The press may have taken the focus away before it reached us here: the
+  // panels it dismissed are hidden already, but we lost activation after it.
+  presses_.dismissing = panel_shown || (resigned_at_ != 0 && not_before(resigned_at_, press.time));
   if (click_handler_ && *click_handler_) (*click_handler_)();
 }
+
+bool X11Activation::take_dismissing_press() { return std::exchange(presses_.dismissing, false); }
 
 }  // namespace jorvabel::platform::linux_desktop
