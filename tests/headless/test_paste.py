@@ -100,10 +100,15 @@ class Outcomes(unittest.TestCase):
     def test_unsupported_session_copies_and_keeps_the_panel(self):
         with Headless() as h:
             clip = copy_text(h, "wayland", 1)
+            copy_text(h, "newer", 2)
+            before = h.call("get_clip", {"id": clip}).value["last_used_at"]
             show_over(h, TARGET)
             h.ctl("permission", permission="unsupported")
             self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_unsupported_platform")
             self.assertTrue(h.inspect()["windows"]["main"]["visible"])
+            self.assertEqual(written_text(h)[0]["text"], "wayland")
+            self.assertGreater(h.call("get_clip", {"id": clip}).value["last_used_at"], before)
+            self.assertEqual(h.ctl("keys_posted").value, [])
 
     def test_target_gone_keeps_the_clip_on_the_clipboard(self):
         with Headless() as h:
