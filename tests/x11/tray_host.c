@@ -65,6 +65,9 @@ int main(void) {
       continue;
     }
     Window icon = (Window)event.xclient.data.l[2];
+    /* In the save-set, the icon outlives this host: it goes back to the root
+     * window instead of being destroyed with the strip. */
+    XAddToSaveSet(display, icon);
     XReparentWindow(display, icon, tray, docked * kIcon, 0);
     XResizeWindow(display, icon, kIcon, kIcon);
     XClientMessageEvent notify;
