@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -59,7 +60,7 @@ PairStats measure_pair(const std::string& name, const std::function<std::uint64_
     }
     check(a, b);
   }
-  return PairStats{summarise(std::move(ours_ms)), summarise(std::move(bare_ms))};
+  return PairStats{summarise(std::move(ours_ms)), summarise(std::move(bare_ms)), load_average()};
 }
 
 Stats measure_one(const std::function<std::uint64_t()>& run, const Budget& budget, std::uint64_t* answer) {
@@ -74,6 +75,13 @@ Stats measure_one(const std::function<std::uint64_t()>& run, const Budget& budge
     total += samples.back();
   }
   return summarise(std::move(samples));
+}
+
+double load_average() {
+  std::ifstream in("/proc/loadavg");
+  double load = -1;
+  if (!(in >> load)) return -1;
+  return load;
 }
 
 double peak_rss_mib() {

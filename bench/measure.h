@@ -31,6 +31,9 @@ struct Budget {
 struct PairStats {
   Stats ours;
   Stats bare;
+  // The machine's 1-minute load average when the runs ended (other
+  // processes share it); negative when unknown.
+  double load = -1;
   double ratio() const { return bare.median_ms > 0 ? ours.median_ms / bare.median_ms : 0; }
 };
 
@@ -49,6 +52,9 @@ Stats measure_one(const std::function<std::uint64_t()>& run, const Budget& budge
 inline double elapsed_ms(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The 1-minute load average (/proc/loadavg), or -1 when it cannot be read.
+double load_average();
 
 // Peak resident set of this process so far, in MiB (getrusage ru_maxrss).
 double peak_rss_mib();

@@ -28,6 +28,8 @@ std::string ratio_text(double ratio) {
   return ratio > 1.5 ? "**" + text + "**" : text;
 }
 
+std::string load_text(double load) { return load < 0 ? std::string("–") : fmt::format("{:.0f}", load); }
+
 std::vector<std::string> split_tabs(const std::string& line) {
   std::vector<std::string> fields;
   std::stringstream in(line);
@@ -50,12 +52,13 @@ std::string with_commas(std::uint64_t n) {
 
 std::string markdown_table(const std::vector<Row>& rows) {
   std::string out =
-      "| operation | answer | ours median ms | ours p95 ms | bare median ms | bare p95 ms | ours / bare | runs |\n"
-      "|---|---:|---:|---:|---:|---:|---:|---:|\n";
+      "| operation | answer | ours median ms | ours p95 ms | bare median ms | bare p95 ms | ours / bare | runs | load |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const Row& row : rows) {
-    out += fmt::format("| {} | {} | {} | {} | {} | {} | {} | {} |\n", row.label, row.answer, ms(row.stats.ours.median_ms),
-                       ms(row.stats.ours.p95_ms), ms(row.stats.bare.median_ms), ms(row.stats.bare.p95_ms),
-                       ratio_text(row.stats.ratio()), row.stats.ours.runs);
+    out += fmt::format("| {} | {} | {} | {} | {} | {} | {} | {} | {} |\n", row.label, row.answer,
+                       ms(row.stats.ours.median_ms), ms(row.stats.ours.p95_ms), ms(row.stats.bare.median_ms),
+                       ms(row.stats.bare.p95_ms), ratio_text(row.stats.ratio()), row.stats.ours.runs,
+                       load_text(row.stats.load));
   }
   return out;
 }
@@ -97,9 +100,9 @@ std::string plans_markdown(BareConnection& db, const std::vector<Plan>& plans) {
 std::string tsv_lines(std::uint64_t size, const std::vector<Row>& rows) {
   std::string out;
   for (const Row& row : rows) {
-    out += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", size, row.key, row.label, row.answer,
+    out += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", size, row.key, row.label, row.answer,
                        row.stats.ours.median_ms, row.stats.ours.p95_ms, row.stats.bare.median_ms,
-                       row.stats.bare.p95_ms, row.stats.ratio(), row.stats.ours.runs);
+                       row.stats.bare.p95_ms, row.stats.ratio(), row.stats.ours.runs, row.stats.load);
   }
   return out;
 }
@@ -127,6 +130,7 @@ std::string overview_table(const std::vector<std::string>& tsv_files) {
         cell = f[3];
       } else {
         cell = fmt::format("{} ({}×)", ms(std::stod(f[4])), ratio_text(std::stod(f[8])));
+        if (f.size() > 10) cell += fmt::format(" @{}", load_text(std::stod(f[10])));
       }
       cells[{f[1], size}] = cell;
     }

@@ -49,7 +49,7 @@ std::string diagnostics_markdown(const std::vector<Diagnostic>& rows);
 std::string plans_markdown(BareConnection& db, const std::vector<Plan>& plans);
 
 // One line per row: size, key, label, answer, ours median, ours p95, bare
-// median, bare p95, ratio, runs.
+// median, bare p95, ratio, runs, load average.
 std::string tsv_lines(std::uint64_t size, const std::vector<Row>& rows);
 
 // The overview across sizes from the lines of tsv_lines: one row per key, one

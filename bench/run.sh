@@ -51,6 +51,13 @@ for size in "${sizes[@]}"; do
     --captures "$captures" --min-runs "$min_runs" --tsv "$work/measure-$size.tsv" "${plans[@]}" \
     > "$work/measure-$size.md"
   rm -f "$copy" "$copy-wal" "$copy-shm" "$work/measure-$size.db.lock"
+  # A version-4 history made from this one, migrated and aligned by its first
+  # open (up to 100,000 clips: beyond, the migration alone takes many minutes).
+  if [ "$size" -le 100000 ]; then
+    echo "run.sh: migrating a version-4 history of $size clips" >&2
+    { echo; "$bench" migrated --from "$template" --schema "$root/tests/data/schema/v4.sql" \
+        --out "$work/migrated-$size.db"; } >> "$work/measure-$size.md"
+  fi
   tsvs+=("$work/measure-$size.tsv")
   sections+="$(cat "$work/measure-$size.md")"$'\n\n'
 done
@@ -78,8 +85,10 @@ Machine: ${cpu}, $(nproc) cores, ${memory} memory; $(uname -sr); ${compiler_vers
   decoded into records. Both connections keep a 64 MiB page cache (\`PRAGMA cache_size = -65536\`, as
   \`Database::open\` sets it), so the ratio compares the statements, not the caches. The bare statements run
   on the same file, so they may use the added indexes too where SQLite's planner finds them useful.
-- **ours / bare** is the ratio the issue asks for: the store's operation against the specified statements,
-  measured in the same run, alternating; **bold** where the store took more than 1.5 times as long.
+- **ours / bare**: the store's operation against the specified statements, measured in the same run,
+  alternating; **bold** where the store took more than 1.5 times as long. **load** (and "@" in the overview) is
+  the machine's 1-minute load average when the operation's runs ended: other sessions build and test on the
+  same eight cores, so absolute figures swing with it while the ratios hold.
 - Runs alternate ours/bare (and which goes first), after one warm-up each; at least 5 runs (3 from a
   million clips on), more until each side has spent ${seconds} s (at most 400). Figures are medians, with the 95th percentile
   (nearest rank, so the maximum for small run counts).
@@ -126,13 +135,22 @@ $("$bench" overview "${tsvs[@]}")
   the matches and sort them (few matches), keep them aside and walk the order index until the page is full
   (many), or walk the order index asking the full-text index about each entry (most clips match).
   Short terms are LIKE over the full-text table's stored row of each clip, looked up by rowid while the order
-  index is walked; their count still reads every stored text (a LIKE cannot use the trigram index).
+  index is walked; their count still reads every stored text (a LIKE cannot use the trigram index). No index
+  answers that count exactly: the trigram index holds no term shorter than three characters, a term of one or
+  two characters at the end of a column (or a column that short) leaves no trigram that begins with it, and the
+  trigram index folds case beyond ASCII (the Kelvin sign is a "k" to it, never to LIKE), so candidates found
+  through it would still each need their text read and checked. At a million clips reading the text of the
+  30,047 clips whose trigrams begin with "ku" alone takes 0.24-0.43 s; the full count about 1.4 s with the file
+  in the page cache.
 - **Facets**: the type counts read the type index (text as the difference from the table's row count); the
-  source list walks the distinct (source_id, source_name) pairs of the source index, one seek each, and reads
-  each pair's newest use from it; availability is one seek per source, or one pass over the matches while
-  searching.
-- **Retention** runs the specified statements, which SQLite serves from the two partial indexes on
-  non-favourites (by last use, and in the history order).
+  source list skips through the source index (one recursive statement: one seek per distinct source_id, one
+  per distinct name of it, one for each pair's newest use), never stepping over a source's clips; availability
+  is one seek per source. While searching, type counts and availability come from one pass over the matches,
+  grouped by (type, source).
+- **Retention** reads non-favourites from the two partial indexes (by last use, and in the history order).
+  With both rules, the clips beyond the limit are listed by the specified statement and the age rule is asked
+  only of the newest \`keep\` ones (every other non-favourite is listed already), so no clip is read twice; the
+  ids are sorted on keys of their first sixteen bytes.
 - **Capture of a duplicate** refreshes the full-text row by rowid (the specified statement scans the whole
   full-text table for the clip_id).
 - Added indexes (never a new schema version: the schema checks name only tables and columns):

@@ -8,6 +8,9 @@
 //                       [--only KEY,...]
 //       measures every operation on FILE (which it changes: give it a copy)
 //       and prints a Markdown section
+//   store_bench migrated --from FILE --schema V4.sql --out FILE
+//       builds a version-4 history from a generated one and times the two
+//       opens that migrate and align it (see migrated_history.h)
 //   store_bench overview TSV...
 //       prints the table across sizes from the --tsv files of measure
 //   store_bench generator-version
@@ -29,6 +32,7 @@
 #include "bare_sqlite.h"
 #include "history_loader.h"
 #include "measure.h"
+#include "migrated_history.h"
 #include "report.h"
 #include "storage/database/database.h"
 #include "storage/database/lock_file.h"
@@ -256,11 +260,16 @@ int measure(const Args& args) {
 
 int main(int argc, char** argv) {
   using namespace jorvabel::bench;
-  if (argc < 2) die("usage: store_bench generate|measure|overview|generator-version|sqlite-version ...");
+  if (argc < 2) die("usage: store_bench generate|measure|migrated|overview|generator-version|sqlite-version ...");
   const std::string command = argv[1];
   const Args args = parse_args(argc, argv, 2);
   if (command == "generate") return generate(args);
   if (command == "measure") return measure(args);
+  if (command == "migrated") {
+    const std::string md = measure_migrated_open(args.need("from"), args.need("schema"), args.need("out"));
+    std::fputs(md.c_str(), stdout);
+    return 0;
+  }
   if (command == "overview") {
     std::fputs(overview_table(args.positional).c_str(), stdout);
     return 0;

@@ -369,10 +369,10 @@ void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t 
   std::vector<Row> rows;
   rows.push_back({"capture_new", "capture of new content (HistoryService::capture)",
                   fmt::format("{} clips", with_commas(ours.fresh.size())),
-                  PairStats{summarise(ours.fresh), summarise(bare_side.fresh)}});
+                  PairStats{summarise(ours.fresh), summarise(bare_side.fresh), load_average()}});
   rows.push_back({"capture_refresh", "capture of a duplicate (refresh)",
                   fmt::format("{} (bare {})", with_commas(ours.refreshed.size()), with_commas(bare_side.refreshed.size())),
-                  PairStats{summarise(ours.refreshed), summarise(bare_side.refreshed)}});
+                  PairStats{summarise(ours.refreshed), summarise(bare_side.refreshed), load_average()}});
   rows.push_back({"capture_rate", "capture throughput, new content",
                   fmt::format("{:.0f} clips/s (bare {:.0f})", 1000 / mean(ours.fresh), 1000 / mean(bare_side.fresh)),
                   PairStats{}});

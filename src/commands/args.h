@@ -58,7 +58,7 @@ struct ArgReader<history::model::HistoryQuery> {
 template <>
 struct ArgReader<::jorvabel::settings::model::Settings> {
   static std::expected<::jorvabel::settings::model::Settings, support::json::Error> read(const support::json::Value& v) {
-    return ::jorvabel::settings::model::from_json_value(support::json::to_nlohmann(v));
+    return ::jorvabel::settings::model::read_settings(v);
   }
 };
 

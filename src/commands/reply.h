@@ -28,10 +28,9 @@ struct Reply {
   static Reply text_error(std::string_view text);
 };
 
-// JSON text of a result (the settings record brings its own, found by ADL).
-// Records with an ADL-visible
-// `write_json(std::string&, const T&)` (the history records) need no
-// overload here; other types add one beside their own JSON form.
+// JSON text of a result. Records with an ADL-visible
+// `write_json(std::string&, const T&)` (the history and settings records)
+// need no overload here; other types add one beside their own JSON form.
 inline std::string to_json_text(std::nullptr_t) { return "null"; }
 inline std::string to_json_text(bool b) { return b ? "true" : "false"; }
 template <std::unsigned_integral T>

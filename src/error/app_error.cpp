@@ -65,6 +65,8 @@ AppError AppError::from_sqlite(sqlite3* db, int rc) {
   return storage(sqlite3_errstr(rc));
 }
 
+AppError AppError::from_system(const std::error_code& code) { return storage(code.message()); }
+
 AppError AppError::from_json(std::string_view json_error_text) { return storage(std::string(json_error_text)); }
 
 std::string_view AppError::code() const {

@@ -7,6 +7,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -51,6 +53,9 @@ class AppError {
   // A failed SQLite call: Storage carrying SQLite's own text for the
   // connection's last error (or for `rc` when there is no connection).
   static AppError from_sqlite(sqlite3* db, int rc);
+  // A failed system or file-system call: Storage carrying the system's text
+  // for the code.
+  static AppError from_system(const std::error_code& code);
   // A JSON read or write failure: Storage carrying the JSON error's text.
   static AppError from_json(std::string_view json_error_text);
 
@@ -83,8 +88,30 @@ class AppError {
   std::uint32_t required_ = 0;
 };
 
+// What every fallible operation answers: std::expected with an AppError,
+// marked [[nodiscard]] so that a dropped result, and with it a failure that
+// nobody looked at, does not compile (warnings are errors).
 template <class T>
-using Result = std::expected<T, AppError>;
+class [[nodiscard]] Result : public std::expected<T, AppError> {
+  using Base = std::expected<T, AppError>;
+
+ public:
+  using Base::Base;
+  // From the plain form, as and_then/transform and the like answer it.
+  Result(Base base) : Base(std::move(base)) {}
+
+  // std::expected's comparisons (with a result, a value or an unexpected),
+  // declared on this type so that a Result operand is an exact match and
+  // never leaves a choice between std::expected's own overloads.
+  template <class U>
+  friend bool operator==(const Result& a, const U& b) {
+    if constexpr (std::is_base_of_v<Base, U>) {
+      return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+    } else {
+      return static_cast<const Base&>(a) == b;
+    }
+  }
+};
 
 }  // namespace jorvabel::error
 

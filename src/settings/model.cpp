@@ -5,7 +5,6 @@
 #include "settings/model.h"
 
 #include <array>
-#include <iterator>
 #include <utility>
 
 #include <fmt/core.h>
@@ -123,44 +122,16 @@ std::expected<Settings, Error> read_record(const Value& value) {
   // Keys that may be missing take the defaults' values, which are exactly
   // the values a reader puts in for an absent key.
   Settings s = Settings::defaults();
-  std::array<bool, kFieldCount> seen{};
-  for (const auto& [key, member] : *members) {
-    std::size_t field = 0;
-    while (field < kFieldCount && kKeys[field] != key) ++field;
-    if (field == kFieldCount) {
-      s.extra.insert_or_assign(key, support::json::to_nlohmann(member));
-      continue;
-    }
-    if (seen[field]) return std::unexpected(duplicate_field(member, key));
-    seen[field] = true;
-    auto read = read_field(s, static_cast<Field>(field), member);
-    if (!read) return std::unexpected(read.error());
-  }
+  auto seen = read_members(
+      *members, kKeys, [&](std::size_t field, const Value& member) { return read_field(s, static_cast<Field>(field), member); },
+      [&](const std::string& key, const Value& member) {
+        s.extra.insert_or_assign(key, support::json::to_nlohmann(member));
+      });
+  if (!seen) return std::unexpected(std::move(seen.error()));
   for (Field field : kRequired) {
-    if (!seen[field]) return std::unexpected(error_at(value, fmt::format("missing field `{}`", kKeys[field])));
+    if (!(*seen)[field]) return std::unexpected(error_at(value, fmt::format("missing field `{}`", kKeys[field])));
   }
   return s;
-}
-
-void append_key(std::string& out, std::string_view key) {
-  support::json::append_string(out, key);
-  out += ':';
-}
-
-void append_count(std::string& out, const std::optional<std::uint32_t>& n) {
-  if (n) {
-    fmt::format_to(std::back_inserter(out), "{}", *n);
-  } else {
-    out += "null";
-  }
-}
-
-void append_optional_string(std::string& out, const std::optional<std::string>& s) {
-  if (s) {
-    support::json::append_string(out, *s);
-  } else {
-    out += "null";
-  }
 }
 
 }  // namespace
@@ -171,58 +142,40 @@ std::string_view to_text(TrayClickAction action) { return kTrayTexts[static_cast
 
 Settings Settings::defaults() { return Settings{}; }
 
-std::string to_json_text(const Settings& s) {
-  using support::json::append_string;
-  std::string out = "{";
+void write_json(std::string& out, const Settings& s) {
   // Every known key is written, in declared order; none becomes null.
-  auto key = [&](Field field) {
-    if (field != kRetentionDays) out += ',';
-    append_key(out, kKeys[field]);
-  };
-  auto boolean = [&](Field field, bool b) {
-    key(field);
-    out += b ? "true" : "false";
-  };
-  key(kRetentionDays);
-  append_count(out, s.retention_days);
-  key(kHistoryLimit);
-  append_count(out, s.history_limit);
-  boolean(kMoveUsedToTop, s.move_used_to_top);
-  boolean(kRestoreBrowsePosition, s.restore_browse_position);
-  boolean(kPreserveSearchConditions, s.preserve_search_conditions);
-  boolean(kTrimWhitespace, s.trim_whitespace);
-  boolean(kFilePreviewEnabled, s.file_preview_enabled);
-  boolean(kLaunchAtLogin, s.launch_at_login);
-  key(kHotkey);
-  append_string(out, s.hotkey);
-  key(kTheme);
-  append_string(out, to_text(s.theme));
-  key(kLanguage);
-  append_string(out, to_text(s.language));
-  key(kTrayClickAction);
-  append_string(out, to_text(s.tray_click_action));
-  boolean(kCheckUpdates, s.check_updates);
-  key(kLastUpdateCheck);
-  append_optional_string(out, s.last_update_check);
-  key(kSkippedUpdateVersion);
-  append_optional_string(out, s.skipped_update_version);
-  for (const auto& [name, value] : s.extra) {
-    out += ',';
-    append_key(out, name);
-    out += support::json::write(value);
-  }
-  out += '}';
+  ObjectWriter object(out);
+  object.optional_number(kKeys[kRetentionDays], s.retention_days);
+  object.optional_number(kKeys[kHistoryLimit], s.history_limit);
+  object.boolean(kKeys[kMoveUsedToTop], s.move_used_to_top);
+  object.boolean(kKeys[kRestoreBrowsePosition], s.restore_browse_position);
+  object.boolean(kKeys[kPreserveSearchConditions], s.preserve_search_conditions);
+  object.boolean(kKeys[kTrimWhitespace], s.trim_whitespace);
+  object.boolean(kKeys[kFilePreviewEnabled], s.file_preview_enabled);
+  object.boolean(kKeys[kLaunchAtLogin], s.launch_at_login);
+  object.string(kKeys[kHotkey], s.hotkey);
+  object.string(kKeys[kTheme], to_text(s.theme));
+  object.string(kKeys[kLanguage], to_text(s.language));
+  object.string(kKeys[kTrayClickAction], to_text(s.tray_click_action));
+  object.boolean(kKeys[kCheckUpdates], s.check_updates);
+  object.optional_string(kKeys[kLastUpdateCheck], s.last_update_check);
+  object.optional_string(kKeys[kSkippedUpdateVersion], s.skipped_update_version);
+  for (const auto& [name, value] : s.extra) object.key(name) += support::json::write(value);
+  object.finish();
+}
+
+std::string to_json(const Settings& settings) {
+  std::string out;
+  write_json(out, settings);
   return out;
 }
 
-std::expected<Settings, Error> from_json_text(std::string_view text) {
+std::expected<Settings, Error> read_settings(std::string_view text) {
   auto parsed = support::json::parse(text);
   if (!parsed) return std::unexpected(parsed.error());
   return read_record(*parsed);
 }
 
-std::expected<Settings, Error> from_json_value(const nlohmann::json& value) {
-  return read_record(support::json::from_nlohmann(value));
-}
+std::expected<Settings, Error> read_settings(const Value& value) { return read_record(value); }
 
 }  // namespace jorvabel::settings::model

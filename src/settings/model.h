@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -55,19 +56,24 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// Compact JSON text: the fifteen known keys in declared order (none as null),
-// then the `extra` members by key. Cannot fail.
-std::string to_json_text(const Settings& settings);
+// Appends the compact JSON form: the fifteen known keys in declared order
+// (none as null), then the `extra` members by key. Cannot fail.
+void write_json(std::string& out, const Settings& settings);
+// The same form as a fresh string.
+std::string to_json(const Settings& settings);
 
 // Reads stored text holding exactly one object (surrounding JSON whitespace
 // allowed). Members are read in document order; a repeated known key, a wrong
 // type, a count outside 0..4294967295 or a missing required key is an error
 // with the position where it was found. Unknown keys go to `extra`, the last
 // of a repeated unknown key winning.
-std::expected<Settings, support::json::Error> from_json_text(std::string_view text);
+std::expected<Settings, support::json::Error> read_settings(std::string_view text);
+// Reads an already parsed value by the same rules, in its members' order.
+std::expected<Settings, support::json::Error> read_settings(const support::json::Value& value);
 
-// Reads an already parsed value by the same rules; members are visited in
-// ascending key order and positions are unknown (0).
-std::expected<Settings, support::json::Error> from_json_value(const nlohmann::json& value);
+// The reader the settings table finds for this record type.
+inline std::expected<Settings, support::json::Error> read_json(std::type_identity<Settings>, std::string_view text) {
+  return read_settings(text);
+}
 
 }  // namespace jorvabel::settings::model

@@ -68,7 +68,7 @@ error::Result<Storage> open_storage(App& app) {
   auto database = storage::database::Database::open(path);
   if (!database) return std::unexpected(database.error());
 
-  auto stored = (*database)->get_setting<Settings>(kSettingsKey);
+  auto stored = storage::database::get_setting<Settings>(**database, kSettingsKey);
   if (!stored) return std::unexpected(stored.error());
   Settings settings = stored->value_or(Settings::defaults());
 
@@ -76,7 +76,7 @@ error::Result<Storage> open_storage(App& app) {
     support::log::warn(kTarget, "stored global shortcut is invalid; restoring the platform default: {}",
                        settings::hotkey::name(valid.error()));
     settings.hotkey = std::string(kDefaultHotkey);
-    if (auto saved = (*database)->set_setting(kSettingsKey, settings); !saved) return std::unexpected(saved.error());
+    if (auto saved = storage::database::set_setting(**database, kSettingsKey, settings); !saved) return std::unexpected(saved.error());
   }
 
   auto state = std::make_shared<state::AppState>(*database);

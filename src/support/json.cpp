@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
 namespace jorvabel::support::json {
 namespace {
 
@@ -320,5 +324,41 @@ std::expected<bool, Error> read_bool(const Value& v) {
   if (const bool* b = v.boolean()) return *b;
   return std::unexpected(invalid_type(v, "a boolean"));
 }
+
+void append_number(std::string& out, std::uint64_t value) { fmt::format_to(std::back_inserter(out), "{}", value); }
+
+ObjectWriter::ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
+
+std::string& ObjectWriter::key(std::string_view key) {
+  if (!first_) out_ += ',';
+  first_ = false;
+  append_string(out_, key);
+  out_ += ':';
+  return out_;
+}
+
+void ObjectWriter::string(std::string_view key, std::string_view value) { append_string(this->key(key), value); }
+
+void ObjectWriter::optional_string(std::string_view key, const std::optional<std::string>& value) {
+  if (value) {
+    string(key, *value);
+  } else {
+    this->key(key) += "null";
+  }
+}
+
+void ObjectWriter::number(std::string_view key, std::uint64_t value) { append_number(this->key(key), value); }
+
+void ObjectWriter::optional_number(std::string_view key, std::optional<std::uint64_t> value) {
+  if (value) {
+    number(key, *value);
+  } else {
+    this->key(key) += "null";
+  }
+}
+
+void ObjectWriter::boolean(std::string_view key, bool value) { this->key(key) += value ? "true" : "false"; }
+
+void ObjectWriter::finish() { out_ += '}'; }
 
 }  // namespace jorvabel::support::json

@@ -4,6 +4,7 @@
 // a repeated known key, and enforces the nesting limit.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +13,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace jorvabel::support::json {
 
@@ -109,5 +111,84 @@ std::expected<std::string, Error> read_string(const Value& v);
 
 // A boolean; any other kind is an invalid type, "expected a boolean".
 std::expected<bool, Error> read_bool(const Value& v);
+
+// ---- The record kit: one object reader and one object writer ----
+// Every record (history, settings, store-tool's own forms) reads and writes
+// its objects through these two, so key handling and separators live here.
+
+// What read_members does with a member whose key is not a known one.
+inline constexpr auto skip_unknown = [](const std::string&, const Value&) {};
+
+// Walks `object`'s members in document order. A member whose key is keys[i]
+// goes to read_field(i, value), answering std::expected<void, Error>; a known
+// key may come once, a repeat is duplicate_field at its value. Any other
+// member goes to on_unknown(key, value), which keeps or drops it (answering
+// void) or refuses it (answering std::expected<void, Error>). The first error
+// stops the walk. Answers, per known key, whether it was present.
+template <std::size_t N, class ReadField, class OnUnknown>
+std::expected<std::array<bool, N>, Error> read_members(const Object& object,
+                                                       const std::array<std::string_view, N>& keys,
+                                                       ReadField&& read_field, OnUnknown&& on_unknown) {
+  std::array<bool, N> seen{};
+  for (const auto& [key, value] : object) {
+    std::size_t field = 0;
+    while (field < N && keys[field] != key) ++field;
+    if (field == N) {
+      if constexpr (std::is_void_v<decltype(on_unknown(key, value))>) {
+        on_unknown(key, value);
+      } else {
+        std::expected<void, Error> kept = on_unknown(key, value);
+        if (!kept) return std::unexpected(std::move(kept.error()));
+      }
+      continue;
+    }
+    if (seen[field]) return std::unexpected(duplicate_field(value, key));
+    seen[field] = true;
+    std::expected<void, Error> read = read_field(field, value);
+    if (!read) return std::unexpected(std::move(read.error()));
+  }
+  return seen;
+}
+
+// Appends one compact JSON object to `out`: "{" when constructed, then each
+// member as it is added ("," before all but the first), "}" on finish().
+class ObjectWriter {
+ public:
+  // `out` must outlive the writer.
+  explicit ObjectWriter(std::string& out);
+  // Starts a member: the separator, the key as a string literal and ":".
+  // The caller appends the value to the answer at once.
+  std::string& key(std::string_view key);
+  void string(std::string_view key, std::string_view value);
+  // null when none.
+  void optional_string(std::string_view key, const std::optional<std::string>& value);
+  void number(std::string_view key, std::uint64_t value);
+  // null when none.
+  void optional_number(std::string_view key, std::optional<std::uint64_t> value);
+  void boolean(std::string_view key, bool value);
+  // Closes the object; the writer must not be used afterwards.
+  void finish();
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+// Appends "[", each item written by write_item(out, item) with "," between,
+// and "]".
+template <class Range, class WriteItem>
+void write_array(std::string& out, const Range& items, WriteItem&& write_item) {
+  out += '[';
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ',';
+    first = false;
+    write_item(out, item);
+  }
+  out += ']';
+}
+
+// Appends a number in decimal.
+void append_number(std::string& out, std::uint64_t value);
 
 }  // namespace jorvabel::support::json

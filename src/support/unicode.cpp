@@ -76,6 +76,23 @@ std::string_view trim_white_space(std::string_view utf8) {
   return utf8.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_white_space(std::string_view utf8) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = utf8.size();  // size: no piece open
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const Step step = decode(utf8, pos);
+    if (step.valid && is_white_space(step.scalar)) {
+      if (start != utf8.size()) pieces.push_back(utf8.substr(start, pos - start));
+      start = utf8.size();
+    } else if (start == utf8.size()) {
+      start = pos;
+    }
+    pos += step.length;
+  }
+  if (start != utf8.size()) pieces.push_back(utf8.substr(start));
+  return pieces;
+}
+
 std::string_view take_scalars(std::string_view utf8, std::size_t n) {
   std::size_t pos = 0;
   for (std::size_t taken = 0; taken < n && pos < utf8.size(); ++taken) pos += decode(utf8, pos).length;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jorvabel::support::unicode {
 
@@ -16,6 +17,11 @@ bool is_white_space(char32_t c);
 
 // The text without leading and trailing White_Space.
 std::string_view trim_white_space(std::string_view utf8);
+
+// The pieces of the text between runs of White_Space, in order; never an
+// empty piece. An invalid byte is never white space, so bad input can
+// neither join nor hide pieces.
+std::vector<std::string_view> split_white_space(std::string_view utf8);
 
 // The first `n` scalar values of the text (the whole text when shorter).
 std::string_view take_scalars(std::string_view utf8, std::size_t n);

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -99,17 +100,30 @@ std::string v7_at(rfc3339::Timestamp t) {
   return to_text(unix_ms(t), r.rand_a, r.rand_b);
 }
 
+namespace {
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
 bool is_uuid_text(std::string_view text) {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (i == 8 || i == 13 || i == 18 || i == 23) {
       if (c != '-') return false;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+    } else if (!is_hex_digit(c)) {
       return false;
     }
   }
   return true;
+}
+
+bool is_uuid_in_any_form(std::string_view text) {
+  if (text.size() == 32) return std::all_of(text.begin(), text.end(), is_hex_digit);
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') return is_uuid_text(text.substr(1, 36));
+  if (text.starts_with("urn:uuid:")) return is_uuid_text(text.substr(9));
+  return is_uuid_text(text);
 }
 
 }  // namespace jorvabel::support::uuid

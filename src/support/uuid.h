@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/rfc3339.h"
 
@@ -17,5 +18,10 @@ std::string v7_at(rfc3339::Timestamp t);
 
 // True for a 36-character UUID text (any version), hex digits in either case.
 bool is_uuid_text(std::string_view text);
+
+// True for any textual form UUID parsers accept: the 36-character form, 32
+// bare hex digits, the 36-character form in braces, and "urn:uuid:" before
+// the 36-character form. Hex digits in either case.
+bool is_uuid_in_any_form(std::string_view text);
 
 }  // namespace jorvabel::support::uuid

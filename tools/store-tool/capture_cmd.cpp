@@ -1,13 +1,13 @@
 // store-tool capture DB: stores one clip read as JSON from standard input
 // (the form is in docs/store-tool.md) and prints the id it has in the store.
-#include <set>
+#include <array>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "history/model/content_hash.h"
 #include "history/model/json.h"
 #include "storage/database/database.h"
-#include "history/model/content_hash.h"
 #include "support/crypto.h"
 #include "support/json.h"
 #include "support/rfc3339.h"
@@ -16,135 +16,132 @@
 namespace jorvabel::tools {
 namespace {
 
+using support::json::Error;
 using support::json::Value;
+using Read = std::expected<void, Error>;
 
-error::AppError bad(std::string text) { return error::AppError::validation("invalid clip: " + text); }
-
-error::Result<std::string> text_of(const Value& v, std::string_view key) {
-  if (const auto* s = v.string()) return *s;
-  return std::unexpected(bad(fmt::format("\"{}\" must be a string", key)));
+// Every object of the clip form is closed: a key it does not name is refused.
+Read refuse_unknown(const std::string& key, const Value& value) {
+  return std::unexpected(support::json::error_at(value, fmt::format("unknown key \"{}\"", key)));
 }
 
-error::Result<std::optional<std::string>> optional_text_of(const Value& v, std::string_view key) {
-  if (v.is_null()) return std::optional<std::string>{};
-  auto s = text_of(v, key);
+// Stores the string `v` in `slot`.
+Read assign_text(std::string& slot, const Value& v) {
+  auto s = support::json::read_string(v);
   if (!s) return std::unexpected(s.error());
-  return std::optional<std::string>(std::move(*s));
+  slot = std::move(*s);
+  return {};
 }
 
-error::Result<std::vector<history::model::Flavor>> flavors_of(const Value& v) {
+// Reads an object of string members named `keys`, all of them required.
+template <std::size_t N>
+std::expected<std::array<std::string, N>, Error> read_strings(const Value& v, const std::array<std::string_view, N>& keys,
+                                                              std::string_view what) {
+  const auto* members = v.object();
+  if (!members) return std::unexpected(support::json::invalid_type(v, what));
+  std::array<std::string, N> values;
+  auto seen = support::json::read_members(
+      *members, keys, [&](std::size_t field, const Value& value) { return assign_text(values[field], value); },
+      refuse_unknown);
+  if (!seen) return std::unexpected(seen.error());
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!(*seen)[i]) return std::unexpected(support::json::error_at(v, fmt::format("missing key \"{}\"", keys[i])));
+  }
+  return values;
+}
+
+constexpr std::array<std::string_view, 2> kFlavorKeys = {"format", "data"};
+constexpr std::array<std::string_view, 2> kSourceKeys = {"id", "name"};
+
+Read read_flavors(std::vector<history::model::Flavor>& out, const Value& v) {
   const auto* list = v.array();
-  if (!list) return std::unexpected(bad("\"flavors\" must be an array"));
-  std::vector<history::model::Flavor> out;
+  if (!list) return std::unexpected(support::json::invalid_type(v, "an array of flavors"));
   for (const Value& item : *list) {
-    const auto* members = item.object();
-    if (!members) return std::unexpected(bad("each flavor must be an object"));
-    std::optional<std::string> format, data;
-    for (const auto& [key, value] : *members) {
-      std::optional<std::string>* slot = key == "format" ? &format : key == "data" ? &data : nullptr;
-      if (!slot) return std::unexpected(bad(fmt::format("unknown flavor key \"{}\"", key)));
-      if (*slot) return std::unexpected(bad(fmt::format("flavor key \"{}\" given twice", key)));
-      auto s = text_of(value, key);
+    auto fields = read_strings(item, kFlavorKeys, "a flavor object");
+    if (!fields) return std::unexpected(fields.error());
+    auto bytes = support::crypto::base64_decode((*fields)[1]);
+    if (!bytes) return std::unexpected(support::json::error_at(item, fmt::format("data is not Base64: {}", bytes.error())));
+    out.push_back({std::move((*fields)[0]), std::move(*bytes)});
+  }
+  return {};
+}
+
+Read read_source(std::optional<history::model::SourceApp>& out, const Value& v) {
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
+  auto fields = read_strings(v, kSourceKeys, "a source_app object or null");
+  if (!fields) return std::unexpected(fields.error());
+  out = history::model::SourceApp{std::move((*fields)[0]), std::move((*fields)[1])};
+  return {};
+}
+
+enum Field { kContentType, kPreview, kPlainText, kFlavors, kContentHash, kMetadata, kSourceApp, kCapturedAt, kFieldCount };
+constexpr std::array<std::string_view, kFieldCount> kClipKeys = {
+    "content_type", "preview", "plain_text", "flavors", "content_hash", "metadata", "source_app", "captured_at"};
+constexpr std::array<Field, 3> kRequired = {kContentType, kPreview, kFlavors};
+
+Read read_clip_field(history::model::NewClip& clip, Field field, const Value& v) {
+  switch (field) {
+    case kContentType: {
+      auto s = support::json::read_string(v);
       if (!s) return std::unexpected(s.error());
-      *slot = std::move(*s);
+      auto type = history::model::from_str(*s);
+      if (!type) return std::unexpected(support::json::error_at(v, type.error().text()));
+      clip.content_type = *type;
+      return {};
     }
-    if (!format || !data) return std::unexpected(bad("a flavor needs \"format\" and \"data\""));
-    auto bytes = support::crypto::base64_decode(*data);
-    if (!bytes) return std::unexpected(bad(fmt::format("flavor data is not Base64: {}", bytes.error())));
-    out.push_back({std::move(*format), std::move(*bytes)});
+    case kPreview: return assign_text(clip.preview, v);
+    case kPlainText: {
+      if (v.is_null()) {
+        clip.plain_text.reset();
+        return {};
+      }
+      return assign_text(clip.plain_text.emplace(), v);
+    }
+    case kFlavors: return read_flavors(clip.flavors, v);
+    case kContentHash: return assign_text(clip.content_hash, v);
+    case kMetadata: {
+      auto metadata = history::model::read_clip_metadata(v);
+      if (!metadata) return std::unexpected(metadata.error());
+      clip.metadata = std::move(*metadata);
+      return {};
+    }
+    case kSourceApp: return read_source(clip.source_app, v);
+    case kCapturedAt: {
+      auto s = support::json::read_string(v);
+      if (!s) return std::unexpected(s.error());
+      auto t = support::rfc3339::parse(*s);
+      if (!t) return std::unexpected(support::json::error_at(v, fmt::format("\"captured_at\": {}", t.error())));
+      clip.captured_at = *t;
+      return {};
+    }
+    case kFieldCount: break;
   }
-  return out;
-}
-
-error::Result<history::model::ClipMetadata> metadata_of(const Value& v) {
-  const auto* members = v.object();
-  if (!members) return std::unexpected(bad("\"metadata\" must be an object"));
-  // Written back out for the stored-metadata reader; a repeated key would be
-  // lost on the way, so it is refused here as that reader refuses it.
-  std::set<std::string> seen;
-  for (const auto& member : *members)
-    if (!seen.insert(member.first).second)
-      return std::unexpected(bad(fmt::format("metadata key \"{}\" given twice", member.first)));
-  auto metadata = history::model::read_clip_metadata(support::json::write(support::json::to_nlohmann(v)));
-  if (!metadata) return std::unexpected(bad(fmt::format("metadata: {}", metadata.error().text())));
-  return *metadata;
-}
-
-error::Result<std::optional<history::model::SourceApp>> source_of(const Value& v) {
-  if (v.is_null()) return std::optional<history::model::SourceApp>{};
-  const auto* members = v.object();
-  if (!members) return std::unexpected(bad("\"source_app\" must be an object or null"));
-  std::optional<std::string> id, name;
-  for (const auto& [key, value] : *members) {
-    std::optional<std::string>* slot = key == "id" ? &id : key == "name" ? &name : nullptr;
-    if (!slot) return std::unexpected(bad(fmt::format("unknown source_app key \"{}\"", key)));
-    if (*slot) return std::unexpected(bad(fmt::format("source_app key \"{}\" given twice", key)));
-    auto s = text_of(value, key);
-    if (!s) return std::unexpected(s.error());
-    *slot = std::move(*s);
-  }
-  if (!id || !name) return std::unexpected(bad("\"source_app\" needs \"id\" and \"name\""));
-  return std::optional<history::model::SourceApp>(history::model::SourceApp{std::move(*id), std::move(*name)});
+  return {};
 }
 
 error::Result<history::model::NewClip> parse_clip(std::string_view text) {
+  auto bad = [](const Error& e) { return error::AppError::validation("invalid clip: " + e.text()); };
   auto doc = support::json::parse(text);
-  if (!doc) return std::unexpected(bad(doc.error().text()));
+  if (!doc) return std::unexpected(bad(doc.error()));
   const auto* members = doc->object();
-  if (!members) return std::unexpected(bad("expected a JSON object"));
+  if (!members) return std::unexpected(bad(support::json::invalid_type(*doc, "a clip object")));
 
   history::model::NewClip clip;
-  std::set<std::string> seen;
-  bool has_hash = false;
-  bool has_time = false;
-  for (const auto& [key, value] : *members) {
-    if (!seen.insert(key).second) return std::unexpected(bad(fmt::format("key \"{}\" given twice", key)));
-    if (key == "content_type") {
-      auto s = text_of(value, key);
-      if (!s) return std::unexpected(s.error());
-      auto type = history::model::from_str(*s);
-      if (!type) return std::unexpected(bad(type.error().text()));
-      clip.content_type = *type;
-    } else if (key == "preview") {
-      auto s = text_of(value, key);
-      if (!s) return std::unexpected(s.error());
-      clip.preview = std::move(*s);
-    } else if (key == "plain_text") {
-      auto s = optional_text_of(value, key);
-      if (!s) return std::unexpected(s.error());
-      clip.plain_text = std::move(*s);
-    } else if (key == "flavors") {
-      auto f = flavors_of(value);
-      if (!f) return std::unexpected(f.error());
-      clip.flavors = std::move(*f);
-    } else if (key == "content_hash") {
-      auto s = text_of(value, key);
-      if (!s) return std::unexpected(s.error());
-      clip.content_hash = std::move(*s);
-      has_hash = true;
-    } else if (key == "metadata") {
-      auto m = metadata_of(value);
-      if (!m) return std::unexpected(m.error());
-      clip.metadata = std::move(*m);
-    } else if (key == "source_app") {
-      auto s = source_of(value);
-      if (!s) return std::unexpected(s.error());
-      clip.source_app = std::move(*s);
-    } else if (key == "captured_at") {
-      auto s = text_of(value, key);
-      if (!s) return std::unexpected(s.error());
-      auto t = support::rfc3339::parse(*s);
-      if (!t) return std::unexpected(bad(fmt::format("\"captured_at\": {}", t.error())));
-      clip.captured_at = *t;
-      has_time = true;
-    } else {
-      return std::unexpected(bad(fmt::format("unknown key \"{}\"", key)));
+  auto seen = support::json::read_members(
+      *members, kClipKeys,
+      [&](std::size_t field, const Value& value) { return read_clip_field(clip, static_cast<Field>(field), value); },
+      refuse_unknown);
+  if (!seen) return std::unexpected(bad(seen.error()));
+  for (Field required : kRequired) {
+    if (!(*seen)[required]) {
+      return std::unexpected(bad(support::json::error_at(*doc, fmt::format("missing key \"{}\"", kClipKeys[required]))));
     }
   }
-  for (std::string_view required : {"content_type", "preview", "flavors"})
-    if (!seen.contains(std::string(required))) return std::unexpected(bad(fmt::format("missing key \"{}\"", required)));
-  if (!has_hash) clip.content_hash = history::model::content_hash(clip.flavors);
-  if (!has_time) clip.captured_at = support::rfc3339::now();
+  if (!(*seen)[kContentHash]) clip.content_hash = history::model::content_hash(clip.flavors);
+  if (!(*seen)[kCapturedAt]) clip.captured_at = support::rfc3339::now();
   return clip;
 }
 

@@ -15,7 +15,7 @@ error::Result<std::string> run_settings_get(std::span<const std::string_view> ar
   if (!db) return std::unexpected(db.error());
   auto settings = settings::service::SettingsService(*db).get_stored();
   if (!settings) return std::unexpected(settings.error());
-  return settings::model::to_json_text(*settings);
+  return settings::model::to_json(*settings);
 }
 
 REGISTER_COMMAND("settings-get", "settings-get DB", 1, 1, run_settings_get);

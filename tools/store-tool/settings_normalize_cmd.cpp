@@ -9,10 +9,10 @@ namespace jorvabel::tools {
 namespace {
 
 error::Result<std::string> run_settings_normalize(std::span<const std::string_view>) {
-  auto settings = settings::model::from_json_text(read_stdin());
+  auto settings = settings::model::read_settings(read_stdin());
   // A record the store cannot read is a storage failure there, so here too.
   if (!settings) return std::unexpected(error::AppError::from_json(settings.error().text()));
-  return settings::model::to_json_text(*settings);
+  return settings::model::to_json(*settings);
 }
 
 REGISTER_COMMAND("settings-normalize", "settings-normalize < RECORD", 0, 0, run_settings_normalize);

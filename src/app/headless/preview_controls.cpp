@@ -51,7 +51,7 @@ void sqlite_limit(Driver& d, const std::string& id, const support::json::Object&
     d.out().err(id, commands::to_json_text(std::string("no history database (start-up failed)")));
     return;
   }
-  auto conn = state->database->connection();
+  auto conn = state->database->connection_for_tests();
   if (!conn) {
     d.out().err(id, commands::to_json_text(conn.error().message()));
     return;

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "clipboard/system/clipboard_error.h"
 #include "clipboard/system/content.h"
 #include "clipboard/system/system_clipboard.h"

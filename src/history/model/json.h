@@ -38,6 +38,7 @@ std::string to_json(const T& record) {
 // the numbers, unknown keys skipped, a repeated key refused. Callers reading
 // rows turn the error into a Storage failure.
 std::expected<ClipMetadata, support::json::Error> read_clip_metadata(std::string_view text);
+std::expected<ClipMetadata, support::json::Error> read_clip_metadata(const support::json::Value& value);
 
 // Reads a HistoryQuery argument, as an object or as an array of up to seven
 // values in field order. Callers turn the error into an invalid argument.

@@ -1,6 +1,7 @@
 // Readers of the stored metadata text and of the history query argument.
 // Both refuse a repeated known key: support::json keeps every member in
 // document order precisely so that a second "page" is not silently lost.
+#include <array>
 #include <cstdint>
 
 #include <fmt/core.h>
@@ -20,7 +21,8 @@ constexpr std::string_view kQueryName = "struct HistoryQuery";
 // ---- ClipMetadata ----
 
 enum MetadataField { kCharCount, kWidth, kHeight, kFiles, kFileSizes, kMetadataFieldCount };
-constexpr std::string_view kMetadataKeys[kMetadataFieldCount] = {"char_count", "width", "height", "files", "file_sizes"};
+constexpr std::array<std::string_view, kMetadataFieldCount> kMetadataKeys = {"char_count", "width", "height", "files",
+                                                                            "file_sizes"};
 
 std::expected<void, Error> read_metadata_field(ClipMetadata& m, MetadataField field, const Value& v) {
   switch (field) {
@@ -67,8 +69,8 @@ std::expected<void, Error> read_metadata_field(ClipMetadata& m, MetadataField fi
 // ---- HistoryQuery ----
 
 enum QueryField { kFavoritesOnly, kQuery, kPage, kPageSize, kContentType, kSourceId, kSince, kQueryFieldCount };
-constexpr std::string_view kQueryKeys[kQueryFieldCount] = {"favorites_only", "query",     "page", "page_size",
-                                                           "content_type",   "source_id", "since"};
+constexpr std::array<std::string_view, kQueryFieldCount> kQueryKeys = {
+    "favorites_only", "query", "page", "page_size", "content_type", "source_id", "since"};
 
 std::expected<void, Error> read_query_field(HistoryQuery& q, QueryField field, const Value& v) {
   switch (field) {
@@ -134,22 +136,15 @@ std::expected<void, Error> read_query_field(HistoryQuery& q, QueryField field, c
   return {};
 }
 
-// Walks an object's members: known keys are read once each, a repeat is an
-// error, unknown keys are skipped whatever their value.
+// Reads a record from an object's members: known keys once each, unknown
+// keys skipped whatever their value.
 template <class Record, std::size_t N, class ReadField>
-std::expected<Record, Error> read_object(const support::json::Object& members, const std::string_view (&keys)[N],
+std::expected<Record, Error> read_object(const Object& members, const std::array<std::string_view, N>& keys,
                                          ReadField read_field) {
   Record record;
-  bool seen[N] = {};
-  for (const auto& [key, value] : members) {
-    std::size_t field = 0;
-    while (field < N && keys[field] != key) ++field;
-    if (field == N) continue;
-    if (seen[field]) return std::unexpected(duplicate_field(value, key));
-    seen[field] = true;
-    auto read = read_field(record, field, value);
-    if (!read) return std::unexpected(read.error());
-  }
+  auto read = read_members(
+      members, keys, [&](std::size_t field, const Value& v) { return read_field(record, field, v); }, skip_unknown);
+  if (!read) return std::unexpected(std::move(read.error()));
   return record;
 }
 
@@ -158,8 +153,12 @@ std::expected<Record, Error> read_object(const support::json::Object& members, c
 std::expected<ClipMetadata, Error> read_clip_metadata(std::string_view text) {
   auto parsed = support::json::parse(text);
   if (!parsed) return std::unexpected(parsed.error());
-  const auto* members = parsed->object();
-  if (members == nullptr) return std::unexpected(invalid_type(*parsed, kMetadataName));
+  return read_clip_metadata(*parsed);
+}
+
+std::expected<ClipMetadata, Error> read_clip_metadata(const Value& value) {
+  const auto* members = value.object();
+  if (members == nullptr) return std::unexpected(invalid_type(value, kMetadataName));
   return read_object<ClipMetadata>(*members, kMetadataKeys, [](ClipMetadata& m, std::size_t field, const Value& v) {
     return read_metadata_field(m, static_cast<MetadataField>(field), v);
   });

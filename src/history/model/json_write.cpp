@@ -1,219 +1,119 @@
 // Compact writers. Keys go out in the fixed order the front end and the
 // stored metadata text rely on; nothing here can fail.
-#include <iterator>
-
-#include <fmt/core.h>
-
 #include "history/model/json.h"
 #include "support/rfc3339.h"
 
 namespace jorvabel::history::model {
 namespace {
 
-using support::json::append_string;
+using support::json::ObjectWriter;
 
-void append_number(std::string& out, std::uint64_t n) { fmt::format_to(std::back_inserter(out), "{}", n); }
-
-void append_key(std::string& out, std::string_view key) {
-  append_string(out, key);
-  out += ':';
+void write_time(ObjectWriter& object, std::string_view key, support::rfc3339::Timestamp t) {
+  object.string(key, support::rfc3339::format_wire(t));
 }
 
-void append_time(std::string& out, support::rfc3339::Timestamp t) {
-  append_string(out, support::rfc3339::format_wire(t));
-}
-
-void append_bool(std::string& out, bool b) { out += b ? "true" : "false"; }
-
-void append_optional_string(std::string& out, const std::optional<std::string>& s) {
-  if (s) {
-    append_string(out, *s);
-  } else {
-    out += "null";
-  }
-}
-
-// Writes the nine summary keys without the surrounding braces, so the
-// detail can continue the same flat object.
-void append_summary_members(std::string& out, const ClipSummary& s) {
-  append_key(out, "is_favorite");
-  append_bool(out, s.is_favorite);
-  out += ',';
-  append_key(out, "id");
-  append_string(out, s.id);
-  out += ',';
-  append_key(out, "content_type");
-  append_string(out, to_text(s.content_type));
-  out += ',';
-  append_key(out, "preview");
-  append_string(out, s.preview);
-  out += ',';
-  append_key(out, "source_app");
+// Writes the nine summary members, so the detail can continue the same flat
+// object.
+void write_summary_members(ObjectWriter& object, const ClipSummary& s) {
+  object.boolean("is_favorite", s.is_favorite);
+  object.string("id", s.id);
+  object.string("content_type", to_text(s.content_type));
+  object.string("preview", s.preview);
+  std::string& source = object.key("source_app");
   if (s.source_app) {
-    write_json(out, *s.source_app);
+    write_json(source, *s.source_app);
   } else {
-    out += "null";
+    source += "null";
   }
-  out += ',';
-  append_key(out, "created_at");
-  append_time(out, s.created_at);
-  out += ',';
-  append_key(out, "last_used_at");
-  append_time(out, s.last_used_at);
-  out += ',';
-  append_key(out, "byte_size");
-  append_number(out, s.byte_size);
-  out += ',';
-  append_key(out, "metadata");
-  write_json(out, s.metadata);
+  write_time(object, "created_at", s.created_at);
+  write_time(object, "last_used_at", s.last_used_at);
+  object.number("byte_size", s.byte_size);
+  write_json(object.key("metadata"), s.metadata);
 }
 
 template <class T>
-void append_array(std::string& out, const std::vector<T>& items) {
-  out += '[';
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ',';
-    write_json(out, items[i]);
-  }
-  out += ']';
+void write_records(std::string& out, const std::vector<T>& items) {
+  support::json::write_array(out, items, [](std::string& o, const T& item) { write_json(o, item); });
 }
 
 }  // namespace
 
 void write_json(std::string& out, const SourceApp& source) {
-  out += '{';
-  append_key(out, "id");
-  append_string(out, source.id);
-  out += ',';
-  append_key(out, "name");
-  append_string(out, source.name);
-  out += '}';
+  ObjectWriter object(out);
+  object.string("id", source.id);
+  object.string("name", source.name);
+  object.finish();
 }
 
 void write_json(std::string& out, const FlavorInfo& info) {
-  out += '{';
-  append_key(out, "format");
-  append_string(out, info.format);
-  out += ',';
-  append_key(out, "byte_size");
-  append_number(out, info.byte_size);
-  out += '}';
+  ObjectWriter object(out);
+  object.string("format", info.format);
+  object.number("byte_size", info.byte_size);
+  object.finish();
 }
 
 void write_json(std::string& out, const ClipMetadata& m) {
-  out += '{';
-  bool first = true;
-  auto next_key = [&](std::string_view key) {
-    if (!first) out += ',';
-    first = false;
-    append_key(out, key);
-  };
-  if (m.char_count) {
-    next_key("char_count");
-    append_number(out, *m.char_count);
-  }
-  if (m.width) {
-    next_key("width");
-    append_number(out, *m.width);
-  }
-  if (m.height) {
-    next_key("height");
-    append_number(out, *m.height);
-  }
+  ObjectWriter object(out);
+  if (m.char_count) object.number("char_count", *m.char_count);
+  if (m.width) object.number("width", *m.width);
+  if (m.height) object.number("height", *m.height);
   if (!m.files.empty()) {
-    next_key("files");
-    out += '[';
-    for (std::size_t i = 0; i < m.files.size(); ++i) {
-      if (i > 0) out += ',';
-      append_string(out, m.files[i]);
-    }
-    out += ']';
+    support::json::write_array(object.key("files"), m.files,
+                               [](std::string& o, const std::string& file) { support::json::append_string(o, file); });
   }
   if (!m.file_sizes.empty()) {
-    next_key("file_sizes");
-    out += '[';
-    for (std::size_t i = 0; i < m.file_sizes.size(); ++i) {
-      if (i > 0) out += ',';
-      if (m.file_sizes[i]) {
-        append_number(out, *m.file_sizes[i]);
-      } else {
-        out += "null";
-      }
-    }
-    out += ']';
+    support::json::write_array(object.key("file_sizes"), m.file_sizes,
+                               [](std::string& o, const std::optional<std::uint64_t>& size) {
+                                 if (size) {
+                                   support::json::append_number(o, *size);
+                                 } else {
+                                   o += "null";
+                                 }
+                               });
   }
-  out += '}';
+  object.finish();
 }
 
 void write_json(std::string& out, const ClipSummary& summary) {
-  out += '{';
-  append_summary_members(out, summary);
-  out += '}';
+  ObjectWriter object(out);
+  write_summary_members(object, summary);
+  object.finish();
 }
 
 void write_json(std::string& out, const ClipDetail& detail) {
-  out += '{';
-  append_summary_members(out, detail.summary);
-  out += ',';
-  append_key(out, "plain_text");
-  append_optional_string(out, detail.plain_text);
-  out += ',';
-  append_key(out, "flavors");
-  append_array(out, detail.flavors);
-  out += '}';
+  ObjectWriter object(out);
+  write_summary_members(object, detail.summary);
+  object.optional_string("plain_text", detail.plain_text);
+  write_records(object.key("flavors"), detail.flavors);
+  object.finish();
 }
 
 void write_json(std::string& out, const HistoryPage& page) {
-  out += '{';
-  append_key(out, "items");
-  append_array(out, page.items);
-  out += ',';
-  append_key(out, "page");
-  append_number(out, page.page);
-  out += ',';
-  append_key(out, "page_size");
-  append_number(out, page.page_size);
-  out += ',';
-  append_key(out, "total");
-  append_number(out, page.total);
-  out += ',';
-  append_key(out, "total_pages");
-  append_number(out, page.total_pages);
-  out += '}';
+  ObjectWriter object(out);
+  write_records(object.key("items"), page.items);
+  object.number("page", page.page);
+  object.number("page_size", page.page_size);
+  object.number("total", page.total);
+  object.number("total_pages", page.total_pages);
+  object.finish();
 }
 
 void write_json(std::string& out, const HistorySourceOption& option) {
-  out += '{';
-  append_key(out, "id");
-  append_string(out, option.id);
-  out += ',';
-  append_key(out, "name");
-  append_string(out, option.name);
-  out += ',';
-  append_key(out, "available");
-  append_bool(out, option.available);
-  out += '}';
+  ObjectWriter object(out);
+  object.string("id", option.id);
+  object.string("name", option.name);
+  object.boolean("available", option.available);
+  object.finish();
 }
 
 void write_json(std::string& out, const HistoryFacets& facets) {
-  out += '{';
-  append_key(out, "type_total");
-  append_number(out, facets.type_total);
-  out += ',';
-  append_key(out, "type_counts");
-  out += '{';
-  bool first = true;
-  for (const auto& [type, count] : facets.type_counts) {
-    if (!first) out += ',';
-    first = false;
-    append_key(out, type);
-    append_number(out, count);
-  }
-  out += '}';
-  out += ',';
-  append_key(out, "sources");
-  append_array(out, facets.sources);
-  out += '}';
+  ObjectWriter object(out);
+  object.number("type_total", facets.type_total);
+  ObjectWriter counts(object.key("type_counts"));
+  for (const auto& [type, count] : facets.type_counts) counts.number(type, count);
+  counts.finish();
+  write_records(object.key("sources"), facets.sources);
+  object.finish();
 }
 
 }  // namespace jorvabel::history::model

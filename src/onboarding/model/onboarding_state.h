@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -65,5 +66,12 @@ std::expected<OnboardingState, support::json::Error> from_json_text(std::string_
 // there too.
 std::expected<OnboardingState, support::json::Error> from_json_value(const support::json::Value& value);
 std::expected<OnboardingState, support::json::Error> from_json_value(const nlohmann::json& value);
+
+// The names the settings table finds this record's JSON by.
+inline std::string to_json(const OnboardingState& state) { return to_json_text(state); }
+inline std::expected<OnboardingState, support::json::Error> read_json(std::type_identity<OnboardingState>,
+                                                                      std::string_view text) {
+  return from_json_text(text);
+}
 
 }  // namespace jorvabel::onboarding::model

@@ -16,7 +16,7 @@ SettingsService::SettingsService(std::shared_ptr<storage::database::Database> da
     : database_(std::move(database)), mutation_(std::make_shared<MutationMutex>()), clock_(std::move(clock)) {}
 
 error::Result<Settings> SettingsService::get_stored() const {
-  auto stored = database_->get_setting<Settings>(kSettingsKey);
+  auto stored = storage::database::get_setting<Settings>(*database_, kSettingsKey);
   if (!stored) return std::unexpected(std::move(stored.error()));
   return stored->value_or(Settings::defaults());
 }
@@ -29,7 +29,7 @@ error::Result<SettingsService::MutationGuard> SettingsService::lock_mutation() c
 
 template <class Change>
 error::Result<Settings> SettingsService::update(Change&& change) const {
-  return database_->update_setting<Settings>(kSettingsKey, std::forward<Change>(change));
+  return storage::database::update_setting<Settings>(*database_, kSettingsKey, std::forward<Change>(change));
 }
 
 error::Result<void> SettingsService::set_internal(const Settings& settings) const {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
 
 #include "error/app_error.h"
 #include "storage/sqlite/connection.h"
@@ -34,8 +33,5 @@ error::Result<void> verify(sqlite::Connection& conn);
 // first. Only "<uuid>-v<number>.sqlite" names count; nothing else is touched.
 // The first failure stops pruning and is returned.
 error::Result<void> prune(const std::filesystem::path& db_path);
-
-// A file-system error as Storage carrying its text.
-error::AppError storage_error(const std::error_code& error);
 
 }  // namespace jorvabel::storage::backup

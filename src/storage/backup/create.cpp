@@ -1,14 +1,13 @@
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <fmt/format.h>
 #include <string>
 #include <utility>
 
 #include "storage/backup/backup.h"
 #include "storage/sqlite/statement.h"
+#include "support/fd.h"
 #include "support/log.h"
 #include "support/uuid.h"
 
@@ -20,33 +19,11 @@ using error::Result;
 
 constexpr std::string_view LOG_TARGET = "jorvabel_lib::storage::backup";
 
-std::error_code last_error() { return {errno, std::system_category()}; }
-
-// An open file descriptor, closed on every way out; `close` reports failure.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  Result<void> sync() {
-    // Linux's fsync reaches stable storage; it is what F_FULLFSYNC gives on
-    // systems whose fsync stops at the drive's cache.
-    if (::fsync(fd_) != 0) return std::unexpected(storage_error(last_error()));
-    return {};
-  }
-  Result<void> close() {
-    int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return std::unexpected(storage_error(last_error()));
-    return {};
-  }
-
- private:
-  int fd_;
-};
+// A failed descriptor call as Storage.
+Result<void> checked(std::expected<void, std::error_code> done) {
+  if (!done) return std::unexpected(AppError::from_system(done.error()));
+  return {};
+}
 
 // Copies `source`'s main database into the file at `target` with SQLite's
 // online backup, 100 pages a step. A busy or locked source fails the copy
@@ -89,7 +66,7 @@ Result<std::filesystem::path> create(sqlite::Connection& live, const std::filesy
   const auto directory = backup_directory(db_path);
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
-  if (ec) return std::unexpected(storage_error(ec));
+  if (ec) return std::unexpected(AppError::from_system(ec));
 
   const std::string stem = fmt::format("{}-v{}", support::uuid::new_v7(), version);
   const auto working = directory / (stem + ".partial");
@@ -97,23 +74,23 @@ Result<std::filesystem::path> create(sqlite::Connection& live, const std::filesy
 
   // Created exclusively with owner-only rights before SQLite sees it, so the
   // copy of the user's history is never readable by others, not even briefly.
-  Descriptor file(::open(working.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (file.get() < 0) return std::unexpected(storage_error(last_error()));
+  support::fd::UniqueFd file(::open(working.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!file.valid()) return std::unexpected(AppError::from_system(support::fd::last_error()));
 
   if (auto r = copy_database(live.handle(), working); !r) return std::unexpected(r.error());
   if (auto r = settle_and_verify(working); !r) return std::unexpected(r.error());
 
-  if (auto r = file.sync(); !r) return std::unexpected(r.error());
-  if (auto r = file.close(); !r) return std::unexpected(r.error());
+  if (auto r = checked(file.sync()); !r) return std::unexpected(r.error());
+  if (auto r = checked(file.close()); !r) return std::unexpected(r.error());
 
   std::filesystem::rename(working, final_path, ec);
-  if (ec) return std::unexpected(storage_error(ec));
+  if (ec) return std::unexpected(AppError::from_system(ec));
 
   // The rename is durable only once the directory itself is flushed.
-  Descriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::unexpected(storage_error(last_error()));
-  if (auto r = dir.sync(); !r) return std::unexpected(r.error());
-  if (auto r = dir.close(); !r) return std::unexpected(r.error());
+  support::fd::UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return std::unexpected(AppError::from_system(support::fd::last_error()));
+  if (auto r = checked(dir.sync()); !r) return std::unexpected(r.error());
+  if (auto r = checked(dir.close()); !r) return std::unexpected(r.error());
 
   support::log::info(LOG_TARGET, "database migration backup completed: {}", final_path.string());
   return final_path;

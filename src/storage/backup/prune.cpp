@@ -7,35 +7,12 @@
 #include <vector>
 
 #include "storage/backup/backup.h"
+#include "support/uuid.h"
 
 namespace jorvabel::storage::backup {
 namespace {
 
 using error::Result;
-
-bool is_hex(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  });
-}
-
-bool is_hyphenated_uuid(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphen ? text[i] != '-' : !is_hex(text.substr(i, 1))) return false;
-  }
-  return true;
-}
-
-// The textual forms UUID parsers accept: hyphenated, 32 bare hex digits,
-// hyphenated in braces, and the "urn:uuid:" form.
-bool is_uuid(std::string_view text) {
-  if (text.size() == 32) return is_hex(text);
-  if (text.size() == 38 && text.front() == '{' && text.back() == '}') return is_hyphenated_uuid(text.substr(1, 36));
-  if (text.starts_with("urn:uuid:")) return is_hyphenated_uuid(text.substr(9));
-  return is_hyphenated_uuid(text);
-}
 
 bool is_u32(std::string_view text) {
   if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -53,7 +30,7 @@ bool is_backup_name(const std::filesystem::path& file) {
   const std::string stem = file.stem().string();
   const auto split = stem.find("-v");
   if (split == std::string::npos) return false;
-  return is_uuid(std::string_view(stem).substr(0, split)) && is_u32(std::string_view(stem).substr(split + 2));
+  return support::uuid::is_uuid_in_any_form(std::string_view(stem).substr(0, split)) && is_u32(std::string_view(stem).substr(split + 2));
 }
 
 // Opens an old backup read-only and checks it before it may be deleted, so a
@@ -72,11 +49,11 @@ Result<void> prune(const std::filesystem::path& db_path) {
   std::vector<std::filesystem::path> backups;
   std::error_code ec;
   std::filesystem::directory_iterator it(directory, ec);
-  if (ec) return std::unexpected(storage_error(ec));
+  if (ec) return std::unexpected(error::AppError::from_system(ec));
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (is_backup_name(it->path().filename())) backups.push_back(it->path());
   }
-  if (ec) return std::unexpected(storage_error(ec));
+  if (ec) return std::unexpected(error::AppError::from_system(ec));
 
   // Version-7 UUIDs start with their creation time, so name order is age.
   std::sort(backups.begin(), backups.end(),
@@ -88,7 +65,7 @@ Result<void> prune(const std::filesystem::path& db_path) {
     if (auto r = check_backup(old); !r) return r;
     if (!std::filesystem::remove(old, ec) || ec) {
       if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-      return std::unexpected(storage_error(ec));
+      return std::unexpected(error::AppError::from_system(ec));
     }
   }
   return {};

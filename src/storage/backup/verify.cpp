@@ -13,15 +13,9 @@ Result<void> verify(sqlite::Connection& conn) {
   {
     auto check = conn.prepare("PRAGMA quick_check");
     if (!check) return std::unexpected(check.error());
-    auto step = check->step();
-    if (!step) return std::unexpected(step.error());
-    std::optional<std::string> first;
-    if (*step == sqlite::Step::Row) {
-      auto text = check->column_optional_text(0);
-      if (!text) return std::unexpected(text.error());
-      first = std::move(*text);
-    }
-    if (first != "ok") return std::unexpected(AppError::database_invalid("integrity check failed"));
+    auto first = sqlite::read_first_row(*check, [](const sqlite::Statement& row) { return row.column_optional_text(0); });
+    if (!first) return std::unexpected(first.error());
+    if (!*first || **first != "ok") return std::unexpected(AppError::database_invalid("integrity check failed"));
   }
   auto foreign_keys = conn.prepare("PRAGMA foreign_key_check");
   if (!foreign_keys) return std::unexpected(foreign_keys.error());

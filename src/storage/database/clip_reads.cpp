@@ -1,4 +1,6 @@
 // Reading one clip back: its detail record and its flavors.
+#include <fmt/format.h>
+
 #include <utility>
 
 #include "storage/database/database.h"
@@ -8,58 +10,45 @@
 namespace jorvabel::storage::database {
 
 error::Result<history::model::ClipDetail> Database::get_clip(std::string_view id) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  auto stmt = (*conn)->prepare(
-      "SELECT id, content_type, preview, source_id, source_name, created_at, byte_size, metadata_json, "
-      "last_used_at, favorited_at IS NOT NULL, plain_text\n"
-      "FROM clips WHERE id = ?1");
+  auto stmt = (*conn)->prepare(fmt::format("SELECT {}, c.plain_text AS plain_text FROM clips c WHERE c.id = ?1",
+                                           kSummaryColumns));
   if (!stmt) return std::unexpected(stmt.error());
   if (auto r = stmt->bind_text(1, id); !r) return std::unexpected(r.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step == sqlite::Step::Done) return std::unexpected(error::AppError::not_found());
-
-  history::model::ClipDetail detail;
-  auto summary = summary_from_row(*stmt);
-  if (!summary) return std::unexpected(summary.error());
-  detail.summary = std::move(*summary);
-  auto plain_text = stmt->column_optional_text(10);
-  if (!plain_text) return std::unexpected(plain_text.error());
-  detail.plain_text = std::move(*plain_text);
+  auto found = sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) -> error::Result<history::model::ClipDetail> {
+    history::model::ClipDetail detail;
+    auto summary = summary_from_row(row);
+    if (!summary) return std::unexpected(summary.error());
+    detail.summary = std::move(*summary);
+    auto column = row.column_index("plain_text");
+    if (!column) return std::unexpected(column.error());
+    auto plain_text = row.column_optional_text(*column);
+    if (!plain_text) return std::unexpected(plain_text.error());
+    detail.plain_text = std::move(*plain_text);
+    return detail;
+  });
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return std::unexpected(error::AppError::not_found());
 
   auto flavors = (*conn)->prepare("SELECT format, byte_size FROM clip_flavors WHERE clip_id = ?1 ORDER BY format");
   if (!flavors) return std::unexpected(flavors.error());
   if (auto r = flavors->bind_text(1, id); !r) return std::unexpected(r.error());
-  for (;;) {
-    auto s = flavors->step();
-    if (!s) return std::unexpected(s.error());
-    if (*s == sqlite::Step::Done) break;
-    auto info = flavor_info_from_row(*flavors);
-    if (!info) return std::unexpected(info.error());
-    detail.flavors.push_back(std::move(*info));
-  }
-  return detail;
+  auto infos = sqlite::read_rows(*flavors, flavor_info_from_row);
+  if (!infos) return std::unexpected(infos.error());
+  (*found)->flavors = std::move(*infos);
+  return std::move(**found);
 }
 
 error::Result<std::vector<history::model::Flavor>> Database::get_flavors(std::string_view id) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   auto stmt = (*conn)->prepare("SELECT format, inline_data FROM clip_flavors WHERE clip_id = ?1 ORDER BY format");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto r = stmt->bind_text(1, id); !r) return std::unexpected(r.error());
-  std::vector<history::model::Flavor> out;
-  for (;;) {
-    auto s = stmt->step();
-    if (!s) return std::unexpected(s.error());
-    if (*s == sqlite::Step::Done) break;
-    // A row without inline bytes cannot be written back; the store never
-    // writes one, so meeting one fails the whole read.
-    auto flavor = flavor_from_row(*stmt);
-    if (!flavor) return std::unexpected(flavor.error());
-    out.push_back(std::move(*flavor));
-  }
-  return out;
+  // A row without inline bytes cannot be written back; the store never
+  // writes one, so meeting one fails the whole read.
+  return sqlite::read_rows(*stmt, flavor_from_row);
 }
 
 }  // namespace jorvabel::storage::database

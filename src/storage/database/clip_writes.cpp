@@ -32,14 +32,13 @@ error::Result<std::optional<StoredClip>> find_by_hash(sqlite::Connection& conn, 
   auto stmt = conn.prepare("SELECT id, rowid FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1");
   if (!stmt) return std::unexpected(stmt.error());
   if (auto r = stmt->bind_text(1, std::string_view(hash)); !r) return std::unexpected(r.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step == sqlite::Step::Done) return std::optional<StoredClip>{};
-  auto id = stmt->column_text(0);
-  if (!id) return std::unexpected(id.error());
-  auto rowid = stmt->column_int64(1);
-  if (!rowid) return std::unexpected(rowid.error());
-  return std::optional<StoredClip>(StoredClip{std::move(*id), *rowid});
+  return sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) -> error::Result<StoredClip> {
+    auto id = row.column_text(0);
+    if (!id) return std::unexpected(id.error());
+    auto rowid = row.column_int64(1);
+    if (!rowid) return std::unexpected(rowid.error());
+    return StoredClip{std::move(*id), *rowid};
+  });
 }
 
 // Under the full-text invariant (search_support.h) a clip's full-text row is
@@ -142,15 +141,15 @@ error::Result<std::uint64_t> delete_in(sqlite::Connection& conn, std::string_vie
 }  // namespace
 
 error::Result<std::string> Database::capture_clip(const history::model::NewClip& clip) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   return capture_in(**conn, search_.plans, clip);
 }
 
 error::Result<bool> Database::touch_clip(std::string_view id, bool move_to_top) {
   // Taken before the lock: the time of the use, not of getting the lock.
-  const std::string now = support::rfc3339::format_stored(support::rfc3339::now());
-  auto conn = connection();
+  const std::string now = support::rfc3339::format_stored(clock_());
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   if (auto r = execute(**conn,
                        "UPDATE clips SET last_used_at = ?1, sort_at = CASE WHEN ?3 THEN ?1 ELSE sort_at END "
@@ -162,8 +161,8 @@ error::Result<bool> Database::touch_clip(std::string_view id, bool move_to_top) 
 }
 
 error::Result<void> Database::set_favorite(std::string_view id, bool favorite) {
-  const std::string now = support::rfc3339::format_stored(support::rfc3339::now());
-  auto conn = connection();
+  const std::string now = support::rfc3339::format_stored(clock_());
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   if (auto r = execute(**conn,
                        "UPDATE clips SET favorited_at = CASE WHEN ?2 THEN COALESCE(favorited_at, ?3) ELSE NULL END "
@@ -176,7 +175,7 @@ error::Result<void> Database::set_favorite(std::string_view id, bool favorite) {
 }
 
 error::Result<void> Database::delete_clip(std::string_view id) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());
@@ -199,7 +198,7 @@ error::Result<void> Database::delete_clip(std::string_view id) {
 
 error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::string> ids) {
   if (ids.empty()) return 0;
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   sqlite::Connection& c = **conn;
   // One IN list may hold at most SQLite's host-parameter limit; longer lists
@@ -225,7 +224,7 @@ error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::stri
 }
 
 error::Result<std::uint64_t> Database::clear() {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());

@@ -8,14 +8,14 @@
 
 namespace jorvabel::storage::database {
 
-Database::Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search)
-    : lock_file_(std::move(lock_file)), conn_(std::move(conn)), search_(search) {}
+Database::Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search, Clock clock)
+    : lock_file_(std::move(lock_file)), conn_(std::move(conn)), search_(search), clock_(std::move(clock)) {}
 
-error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::path& path) {
+error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::path& path, Clock clock) {
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return std::unexpected(error::AppError::storage(ec.message()));
+    if (ec) return std::unexpected(error::AppError::from_system(ec));
   }
 
   // The lock comes before the connection: while another instance has the
@@ -38,19 +38,19 @@ error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::p
   if (auto r = conn->exec("PRAGMA cache_size = -65536"); !r) return std::unexpected(r.error());
   const SearchSupport search = prepare_search(*conn);
 
-  return std::shared_ptr<Database>(new Database(std::move(*lock), std::move(*conn), search));
+  return std::shared_ptr<Database>(new Database(std::move(*lock), std::move(*conn), search, std::move(clock)));
 }
 
-error::Result<std::shared_ptr<Database>> Database::in_memory() {
+error::Result<std::shared_ptr<Database>> Database::in_memory(Clock clock) {
   auto conn = sqlite::Connection::open(":memory:", sqlite::kStoreOpenFlags);
   if (!conn) return std::unexpected(conn.error());
   if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) return std::unexpected(r.error());
   if (auto r = migrations::initialize(*conn, std::nullopt); !r) return std::unexpected(r.error());
   const SearchSupport search = prepare_search(*conn);
-  return std::shared_ptr<Database>(new Database(std::nullopt, std::move(*conn), search));
+  return std::shared_ptr<Database>(new Database(std::nullopt, std::move(*conn), search, std::move(clock)));
 }
 
-error::Result<Database::ConnectionGuard> Database::connection() {
+error::Result<Database::ConnectionGuard> Database::lock_connection() {
   auto guard = conn_.lock();
   if (!guard) return std::unexpected(error::AppError::storage("database lock was poisoned"));
   return std::move(*guard);

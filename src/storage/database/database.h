@@ -19,6 +19,7 @@
 #include "storage/database/lock_file.h"
 #include "storage/database/search_support.h"
 #include "storage/sqlite/connection.h"
+#include "support/rfc3339.h"
 #include "support/sync.h"
 
 namespace jorvabel::storage::database {
@@ -27,21 +28,26 @@ class Database {
  public:
   // Holds the connection mutex until it is dropped.
   using ConnectionGuard = support::sync::Mutex<sqlite::Connection>::Guard;
+  // The time a use or a star is recorded with.
+  using Clock = std::function<support::rfc3339::Timestamp()>;
 
   // Creates missing parent directories, takes "<stem>.db.lock" beside `path`
   // (DatabaseInUse while another open value holds it), opens the file, turns
   // foreign keys on, creates/checks/migrates the schema and switches to WAL.
-  // On failure nothing stays open and the lock is released.
-  static error::Result<std::shared_ptr<Database>> open(const std::filesystem::path& path);
+  // On failure nothing stays open and the lock is released. `clock` (the
+  // system clock unless given) times uses and stars.
+  static error::Result<std::shared_ptr<Database>> open(const std::filesystem::path& path,
+                                                       Clock clock = support::rfc3339::now);
   // A fresh in-memory database with the current schema and no lock file.
-  static error::Result<std::shared_ptr<Database>> in_memory();
+  static error::Result<std::shared_ptr<Database>> in_memory(Clock clock = support::rfc3339::now);
 
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Exclusive access to the connection, for statements other modules own.
-  // Fails with Storage "database lock was poisoned".
-  error::Result<ConnectionGuard> connection();
+  // Exclusive access to the connection, for tests that need to hold the
+  // lock or reach SQLite directly; the program's own statements live in
+  // this module. Fails with Storage "database lock was poisoned".
+  error::Result<ConnectionGuard> connection_for_tests() { return lock_connection(); }
 
   // Stores a clip, or refreshes the newest clip with the same content hash
   // (time, source); answers the id the clip has in the store.
@@ -64,26 +70,11 @@ class Database {
   error::Result<std::vector<history::model::Flavor>> get_flavors(std::string_view id);
 
   // ---- Settings table: whole records as compact JSON text, one row a key ----
-  // The typed operations are templates over the record type, defined in
-  // storage/database/settings_table.h (include it to call them); they read
-  // and write through storage::database::SettingRecord<Record>.
+  // The typed forms are the free templates of storage/database/settings_table.h.
   //
-  // The record stored under `key`; none when no row has it. Text the record's
-  // reader refuses is Storage with the reader's text; the row stays as it is.
-  template <class Record>
-  error::Result<std::optional<Record>> get_setting(std::string_view key);
-  // Inserts or replaces the row in SQLite's automatic transaction.
-  template <class Record>
-  error::Result<void> set_setting(std::string_view key, const Record& record);
-  // Read-modify-write in one "BEGIN IMMEDIATE" transaction: the stored record
-  // (the type's default when absent) gets `change` (void(Record&), cannot
-  // fail) and is written back. Answers the record as written; on any failure
-  // the row is unchanged and no transaction stays open.
-  template <class Record, class Change>
-  error::Result<Record> update_setting(std::string_view key, Change&& change);
-
-  // The text-level halves the templates run on (settings_table.cpp).
+  // The stored text under `key`; none when no row has it.
   error::Result<std::optional<std::string>> get_setting_text(std::string_view key);
+  // Inserts or replaces the row in SQLite's automatic transaction.
   error::Result<void> set_setting_text(std::string_view key, std::string_view text);
   // Under "BEGIN IMMEDIATE": `rewrite` gets the stored text (none without a
   // row) and answers the text to store, or an error that rolls back.
@@ -122,7 +113,11 @@ class Database {
   const SearchSupport& search_support() const { return search_; }
 
  private:
-  Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search);
+  Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search, Clock clock);
+
+  // Exclusive access to the connection for one operation. Fails with Storage
+  // "database lock was poisoned".
+  error::Result<ConnectionGuard> lock_connection();
 
   // Declared before `conn_` so it is destroyed after it: the connection is
   // closed first, then the lock released, so no other process can open the
@@ -130,6 +125,7 @@ class Database {
   std::optional<LockFile> lock_file_;
   support::sync::Mutex<sqlite::Connection> conn_;
   SearchSupport search_;
+  Clock clock_;
 };
 
 }  // namespace jorvabel::storage::database

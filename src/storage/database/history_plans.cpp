@@ -29,10 +29,6 @@ using history::model::HistoryPage;
 using history::model::HistoryQuery;
 using history::model::HistorySourceOption;
 
-constexpr std::string_view kPageColumns =
-    "c.id, c.content_type, c.preview, c.source_id, c.source_name, c.created_at, c.byte_size, c.metadata_json, "
-    "c.last_used_at, c.favorited_at IS NOT NULL";
-
 // A short term against the clip's stored full-text row (the same text the
 // full-text table's columns hold), found by the clip's rowid.
 constexpr std::string_view kShortTerm =
@@ -115,10 +111,7 @@ Result<std::uint64_t> count_of(sqlite::Connection& conn, const std::string& sql,
   auto stmt = conn.prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
   if (auto bound = bind_params(*stmt, params); !bound) return std::unexpected(bound.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step != sqlite::Step::Row) return std::unexpected(error::AppError::storage("Query returned no rows"));
-  return stmt->column_uint64(0);
+  return sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_uint64(0); });
 }
 
 Result<std::uint64_t> match_count(sqlite::Connection& conn, const std::string& match) {
@@ -173,18 +166,6 @@ Result<std::uint64_t> clip_count_estimate(sqlite::Connection& conn) {
   return count_of(conn, "SELECT COALESCE(MAX(rowid), 0) FROM clips", {});
 }
 
-Result<std::vector<history::model::ClipSummary>> read_summaries(sqlite::Statement& stmt) {
-  std::vector<history::model::ClipSummary> items;
-  while (true) {
-    auto step = stmt.step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) return items;
-    auto summary = summary_from_row(stmt);
-    if (!summary) return std::unexpected(summary.error());
-    items.push_back(std::move(*summary));
-  }
-}
-
 }  // namespace
 
 Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query,
@@ -218,12 +199,12 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
   }
   QueryConditions c = conditions(f, join);
   auto stmt = conn.prepare(fmt::format("SELECT {} FROM {}{} ORDER BY {} DESC, c.id DESC LIMIT ? OFFSET ?",
-                                       kPageColumns, from, where_clause(c.conditions), order));
+                                       kSummaryColumns, from, where_clause(c.conditions), order));
   if (!stmt) return std::unexpected(stmt.error());
   c.params.emplace_back(std::int64_t{query.page_size});
   c.params.emplace_back(offset);
   if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-  auto items = read_summaries(*stmt);
+  auto items = sqlite::read_rows(*stmt, summary_from_row);
   if (!items) return std::unexpected(items.error());
 
   HistoryPage page;
@@ -238,67 +219,42 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
 
 namespace {
 
-struct Source {
-  std::string id;
-  std::string name;
-  std::string newest_use;
-};
-
 // The distinct (source_id, source_name) pairs whose id or name is LIKE
-// `pattern`, with the newest last_used_at of each: one index seek per pair
-// to find it and one to read its newest use, instead of grouping every clip.
-Result<std::vector<Source>> matching_sources(sqlite::Connection& conn, const std::string& pattern) {
-  auto first = conn.prepare(
-      "SELECT source_id, source_name FROM clips WHERE source_id IS NOT NULL AND source_name IS NOT NULL "
-      "ORDER BY source_id, source_name LIMIT 1");
-  if (!first) return std::unexpected(first.error());
-  auto next = conn.prepare(
-      "SELECT source_id, source_name FROM clips WHERE source_name IS NOT NULL AND (source_id, source_name) > (?1, ?2) "
-      "ORDER BY source_id, source_name LIMIT 1");
-  if (!next) return std::unexpected(next.error());
-  auto like = conn.prepare("SELECT ?2 LIKE ?3 ESCAPE '\\' OR ?1 LIKE ?3 ESCAPE '\\'");
-  if (!like) return std::unexpected(like.error());
-  auto newest = conn.prepare("SELECT MAX(last_used_at) FROM clips WHERE source_id = ?1 AND source_name = ?2");
-  if (!newest) return std::unexpected(newest.error());
+// `pattern`, newest last use first, at most 20: the source list of facets.
+// The pairs are found by skipping through the source index, one seek per
+// distinct id and one per distinct name of it, each value kept in its stored
+// type, instead of grouping every clip; each pair's newest use is one more
+// seek. Pairs with the same newest use come in (id, name) order, as the
+// grouped statement's stable sort leaves them.
+constexpr std::string_view kSourceListSql =
+    "WITH RECURSIVE "
+    "ids(id) AS ("
+    " SELECT (SELECT source_id FROM clips WHERE source_id IS NOT NULL ORDER BY source_id LIMIT 1)"
+    " UNION ALL"
+    " SELECT (SELECT source_id FROM clips WHERE source_id > ids.id ORDER BY source_id LIMIT 1)"
+    " FROM ids WHERE ids.id IS NOT NULL), "
+    "pairs(id, name) AS ("
+    " SELECT id, (SELECT source_name FROM clips WHERE source_id = ids.id AND source_name IS NOT NULL"
+    " ORDER BY source_name LIMIT 1) FROM ids WHERE ids.id IS NOT NULL"
+    " UNION ALL"
+    " SELECT id, (SELECT source_name FROM clips WHERE source_id = pairs.id AND source_name > pairs.name"
+    " ORDER BY source_name LIMIT 1) FROM pairs WHERE pairs.name IS NOT NULL) "
+    "SELECT p.id, p.name,"
+    " (SELECT MAX(last_used_at) FROM clips WHERE source_id = p.id AND source_name = p.name) AS newest "
+    "FROM pairs p WHERE p.name IS NOT NULL AND (p.name LIKE ?1 ESCAPE '\\' OR p.id LIKE ?1 ESCAPE '\\') "
+    "ORDER BY newest DESC, p.id, p.name LIMIT 20";
 
-  std::vector<Source> sources;
-  sqlite::Statement* seek = &*first;
-  while (true) {
-    auto step = seek->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) break;
-    auto id = seek->column_text(0);
+Result<std::vector<HistorySourceOption>> matching_sources(sqlite::Connection& conn, const std::string& pattern) {
+  auto stmt = conn.prepare(kSourceListSql);
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = stmt->bind_text(1, std::string_view(pattern)); !bound) return std::unexpected(bound.error());
+  return sqlite::read_rows(*stmt, [](const sqlite::Statement& row) -> Result<HistorySourceOption> {
+    auto id = row.column_text(0);
     if (!id) return std::unexpected(id.error());
-    auto name = seek->column_text(1);
+    auto name = row.column_text(1);
     if (!name) return std::unexpected(name.error());
-    if (auto r = seek->reset(); !r) return std::unexpected(r.error());
-
-    if (auto r = like->reset(); !r) return std::unexpected(r.error());
-    if (auto r = sqlite::bind_all(*like, *id, *name, pattern); !r) return std::unexpected(r.error());
-    auto liked = like->step();
-    if (!liked) return std::unexpected(liked.error());
-    auto listed = like->column_bool(0);
-    if (!listed) return std::unexpected(listed.error());
-    if (*listed) {
-      if (auto r = newest->reset(); !r) return std::unexpected(r.error());
-      if (auto r = sqlite::bind_all(*newest, *id, *name); !r) return std::unexpected(r.error());
-      auto found = newest->step();
-      if (!found) return std::unexpected(found.error());
-      auto at = newest->column_text(0);
-      if (!at) return std::unexpected(at.error());
-      sources.push_back(Source{*id, *name, std::move(*at)});
-    }
-
-    seek = &*next;
-    if (auto r = seek->reset(); !r) return std::unexpected(r.error());
-    if (auto r = sqlite::bind_all(*seek, *id, *name); !r) return std::unexpected(r.error());
-  }
-  // Newest use first; pairs with the same newest use stay in (id, name)
-  // order, as the grouped statement's stable sort leaves them.
-  std::stable_sort(sources.begin(), sources.end(),
-                   [](const Source& a, const Source& b) { return a.newest_use > b.newest_use; });
-  if (sources.size() > 20) sources.resize(20);
-  return sources;
+    return HistorySourceOption{std::move(*id), std::move(*name), false};
+  });
 }
 
 // Clips per type, with no condition. The whole table is counted from its
@@ -314,19 +270,72 @@ Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& con
   if (!stmt) return std::unexpected(stmt.error());
   std::map<std::string, std::uint64_t> counts;
   std::uint64_t others = 0;
-  while (true) {
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) break;
-    auto type = stmt->column_text(0);
+  auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+    auto type = row.column_text(0);
     if (!type) return std::unexpected(type.error());
-    auto n = stmt->column_uint64(1);
+    auto n = row.column_uint64(1);
     if (!n) return std::unexpected(n.error());
     counts[std::move(*type)] = *n;
     others += *n;
-  }
+    return {};
+  });
+  if (!walked) return std::unexpected(walked.error());
   if (*all > others) counts["text"] = *all - others;
   return counts;
+}
+
+// Facets while searching, in one pass over the clips the terms select: the
+// type counts narrow by the source filter and the availability by the type
+// filter, so both come from counts grouped by (type, source) under the
+// conditions they share (terms, favourites, since). Whether a group meets a
+// filter is asked of SQL, so values compare as the statements compare them.
+Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& query, HistoryFacets& facets) {
+  const Filter common = make_filter(query, false, false);
+  const Filter types = make_filter(query, false, true);
+  const Filter availability = make_filter(query, true, false);
+  QueryConditions c = conditions(common, MatchJoin::Lookup);
+  std::string source_test = "1";
+  std::string type_test = "1";
+  std::vector<QueryParam> params;
+  if (types.source_id) {
+    source_test = std::string(kSourceCondition);
+    params.emplace_back(*types.source_id);
+  }
+  if (availability.content_type) {
+    type_test = "c.content_type = ?";
+    params.emplace_back(*availability.content_type);
+  }
+  params.insert(params.end(), c.params.begin(), c.params.end());
+  auto stmt = conn.prepare(fmt::format(
+      "SELECT c.content_type, c.source_id, COUNT(*), {}, {} FROM clips c{} GROUP BY c.content_type, c.source_id",
+      source_test, type_test, where_clause(c.conditions)));
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = bind_params(*stmt, params); !bound) return std::unexpected(bound.error());
+  std::set<std::string> seen;
+  auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+    auto type = row.column_text(0);
+    if (!type) return std::unexpected(type.error());
+    auto source = row.column_optional_text(1);
+    if (!source) return std::unexpected(source.error());
+    auto count = row.column_uint64(2);
+    if (!count) return std::unexpected(count.error());
+    // NULL when the source filter meets a NULL source: not counted.
+    if (!row.column_is_null(3)) {
+      auto counted = row.column_bool(3);
+      if (!counted) return std::unexpected(counted.error());
+      if (*counted) {
+        facets.type_counts[*type] += *count;
+        facets.type_total += *count;
+      }
+    }
+    auto typed = row.column_bool(4);
+    if (!typed) return std::unexpected(typed.error());
+    if (*typed && *source) seen.insert(std::move(**source));
+    return {};
+  });
+  if (!walked) return std::unexpected(walked.error());
+  for (HistorySourceOption& source : facets.sources) source.available = seen.contains(source.id);
+  return {};
 }
 
 }  // namespace
@@ -334,8 +343,18 @@ Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& con
 Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuery& query,
                                      std::string_view source_query) {
   HistoryFacets facets;
+  const std::string pattern = "%" + like_pattern(support::unicode::trim_white_space(source_query)) + "%";
+  auto sources = matching_sources(conn, pattern);
+  if (!sources) return std::unexpected(sources.error());
+  facets.sources = std::move(*sources);
+
+  if (make_filter(query, false, false).has_terms()) {
+    if (auto done = facets_of_matches(conn, query, facets); !done) return std::unexpected(done.error());
+    return facets;
+  }
+
   const Filter types = make_filter(query, false, true);
-  if (!types.has_terms() && types.only_terms()) {
+  if (types.only_terms()) {
     auto counted = count_types(conn);
     if (!counted) return std::unexpected(counted.error());
     facets.type_counts = std::move(*counted);
@@ -346,47 +365,22 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
         fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(c.conditions)));
     if (!stmt) return std::unexpected(stmt.error());
     if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    while (true) {
-      auto step = stmt->step();
-      if (!step) return std::unexpected(step.error());
-      if (*step == sqlite::Step::Done) break;
-      auto type = stmt->column_text(0);
+    auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
+      auto type = row.column_text(0);
       if (!type) return std::unexpected(type.error());
-      auto count = stmt->column_uint64(1);
+      auto count = row.column_uint64(1);
       if (!count) return std::unexpected(count.error());
       facets.type_counts[std::move(*type)] = *count;
       facets.type_total += *count;
-    }
-  }
-
-  const std::string pattern = "%" + like_pattern(support::unicode::trim_white_space(source_query)) + "%";
-  auto sources = matching_sources(conn, pattern);
-  if (!sources) return std::unexpected(sources.error());
-  for (Source& source : *sources) {
-    facets.sources.push_back(HistorySourceOption{std::move(source.id), std::move(source.name), false});
+      return {};
+    });
+    if (!walked) return std::unexpected(walked.error());
   }
   if (facets.sources.empty()) return facets;
 
+  // Without terms each source is one index seek that stops at its first clip.
   const Filter f = make_filter(query, true, false);
   QueryConditions c = conditions(f, MatchJoin::Lookup);
-  if (f.has_terms()) {
-    // One pass over the clips the terms select, noting their sources.
-    auto stmt = conn.prepare(fmt::format("SELECT DISTINCT c.source_id FROM clips c{}", where_clause(c.conditions)));
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    std::set<std::string> seen;
-    while (true) {
-      auto step = stmt->step();
-      if (!step) return std::unexpected(step.error());
-      if (*step == sqlite::Step::Done) break;
-      auto id = stmt->column_optional_text(0);
-      if (!id) return std::unexpected(id.error());
-      if (*id) seen.insert(std::move(**id));
-    }
-    for (HistorySourceOption& source : facets.sources) source.available = seen.contains(source.id);
-    return facets;
-  }
-  // Without terms each source is one index seek that stops at its first clip.
   c.conditions.emplace_back(kSourceCondition);
   c.params.emplace_back(std::string());
   auto stmt = conn.prepare(fmt::format("SELECT EXISTS (SELECT 1 FROM clips c{})", where_clause(c.conditions)));
@@ -395,9 +389,7 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
     c.params.back() = source.id;
     if (auto r = stmt->reset(); !r) return std::unexpected(r.error());
     if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    auto exists = stmt->column_bool(0);
+    auto exists = sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_bool(0); });
     if (!exists) return std::unexpected(exists.error());
     source.available = *exists;
   }

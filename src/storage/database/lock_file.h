@@ -4,8 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <utility>
 
 #include "error/app_error.h"
+#include "support/fd.h"
 
 namespace jorvabel::storage::database {
 
@@ -21,16 +23,15 @@ class LockFile {
   // text for any other failure.
   static error::Result<LockFile> acquire(const std::filesystem::path& path);
 
-  LockFile(LockFile&& other) noexcept;
+  LockFile(LockFile&& other) noexcept = default;
   LockFile& operator=(LockFile&&) = delete;
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
-  // Closing the descriptor releases the lock.
-  ~LockFile();
 
  private:
-  explicit LockFile(int fd) : fd_(fd) {}
-  int fd_;
+  explicit LockFile(support::fd::UniqueFd fd) : fd_(std::move(fd)) {}
+  // Closing the descriptor (when the value is dropped) releases the lock.
+  support::fd::UniqueFd fd_;
 };
 
 }  // namespace jorvabel::storage::database

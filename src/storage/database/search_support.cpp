@@ -47,10 +47,7 @@ constexpr std::string_view kContentProbe = "SELECT id, c0, c1, c2, c3 FROM clips
 Result<std::int64_t> single_integer(sqlite::Connection& conn, std::string_view sql) {
   auto stmt = conn.prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step != sqlite::Step::Row) return std::unexpected(error::AppError::storage("Query returned no rows"));
-  return stmt->column_int64(0);
+  return sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_int64(0); });
 }
 
 // True when the full-text invariant holds: as many full-text rows as clips,
@@ -83,15 +80,12 @@ Result<void> rebuild(sqlite::Connection& conn) {
   auto insert = conn.prepare(
       "INSERT INTO clips_fts (rowid, clip_id, plain_text, preview, source_name) VALUES (?1, ?2, ?3, ?4, ?5)");
   if (!insert) return std::unexpected(insert.error());
-  while (true) {
-    auto step = read->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) return {};
-    auto rowid = read->column_int64(0);
-    auto id = read->column_text(1);
-    auto plain_text = read->column_optional_text(2);
-    auto preview = read->column_text(3);
-    auto source_name = read->column_optional_text(4);
+  return sqlite::for_each_row(*read, [&](const sqlite::Statement& row) -> Result<void> {
+    auto rowid = row.column_int64(0);
+    auto id = row.column_text(1);
+    auto plain_text = row.column_optional_text(2);
+    auto preview = row.column_text(3);
+    auto source_name = row.column_optional_text(4);
     if (!rowid || !id || !plain_text || !preview || !source_name) {
       return std::unexpected(error::AppError::storage("unreadable clip row while rebuilding the full-text table"));
     }
@@ -100,8 +94,8 @@ Result<void> rebuild(sqlite::Connection& conn) {
                                   search_copy(*source_name));
         !r)
       return r;
-    if (auto r = insert->run(); !r) return r;
-  }
+    return insert->run();
+  });
 }
 
 Result<SearchSupport> prepare_in(sqlite::Connection& conn) {

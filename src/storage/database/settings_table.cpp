@@ -22,12 +22,7 @@ error::Result<std::optional<std::string>> read_row(sqlite::Connection& conn, std
   auto stmt = conn.prepare(kReadSetting);
   if (!stmt) return std::unexpected(std::move(stmt.error()));
   if (auto bound = stmt->bind_text(1, key); !bound) return std::unexpected(std::move(bound.error()));
-  auto step = stmt->step();
-  if (!step) return std::unexpected(std::move(step.error()));
-  if (*step == sqlite::Step::Done) return std::optional<std::string>();
-  auto text = stmt->column_text(0);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return std::optional<std::string>(std::move(*text));
+  return sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) { return row.column_text(0); });
 }
 
 error::Result<void> write_row(sqlite::Connection& conn, std::string_view key, std::string_view text) {
@@ -37,13 +32,13 @@ error::Result<void> write_row(sqlite::Connection& conn, std::string_view key, st
 }  // namespace
 
 error::Result<std::optional<std::string>> Database::get_setting_text(std::string_view key) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(std::move(conn.error()));
   return read_row(**conn, key);
 }
 
 error::Result<void> Database::set_setting_text(std::string_view key, std::string_view text) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(std::move(conn.error()));
   return write_row(**conn, key, text);
 }
@@ -55,7 +50,7 @@ error::Result<void> Database::set_setting_text(std::string_view key, std::string
 error::Result<void> Database::update_setting_text(
     std::string_view key,
     const std::function<error::Result<std::string>(const std::optional<std::string>&)>& rewrite) {
-  auto conn = connection();
+  auto conn = lock_connection();
   if (!conn) return std::unexpected(std::move(conn.error()));
   auto tx = sqlite::Transaction::begin(**conn, sqlite::Transaction::Mode::Immediate);
   if (!tx) return std::unexpected(std::move(tx.error()));

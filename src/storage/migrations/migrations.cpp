@@ -31,15 +31,14 @@ static_assert(CURRENT_SCHEMA_VERSION == 10, "update \"PRAGMA user_version = 10\"
 Result<std::optional<std::uint32_t>> read_u32(sqlite::Connection& conn, std::string_view sql) {
   auto stmt = conn.prepare(sql);
   if (!stmt) return std::unexpected(stmt.error());
-  auto step = stmt->step();
-  if (!step) return std::unexpected(step.error());
-  if (*step == sqlite::Step::Done) return std::optional<std::uint32_t>{};
-  auto value = stmt->column_int64(0);
-  if (!value) return std::unexpected(value.error());
-  if (*value < 0 || *value > std::numeric_limits<std::uint32_t>::max()) {
-    return std::unexpected(AppError::storage(fmt::format("integer {} is out of range for a schema version", *value)));
-  }
-  return std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value));
+  return sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) -> Result<std::uint32_t> {
+    auto value = row.column_int64(0);
+    if (!value) return std::unexpected(value.error());
+    if (*value < 0 || *value > std::numeric_limits<std::uint32_t>::max()) {
+      return std::unexpected(AppError::storage(fmt::format("integer {} is out of range for a schema version", *value)));
+    }
+    return static_cast<std::uint32_t>(*value);
+  });
 }
 
 Result<bool> has_row(sqlite::Connection& conn, std::string_view sql) {

@@ -23,16 +23,15 @@ Result<void> migrate_v4_to_v5(sqlite::Connection& conn) {
   {
     auto select = conn.prepare("SELECT id, created_at FROM clips");
     if (!select) return std::unexpected(select.error());
-    for (;;) {
-      auto step = select->step();
-      if (!step) return std::unexpected(step.error());
-      if (*step == sqlite::Step::Done) break;
-      auto id = select->column_text(0);
+    auto read = sqlite::for_each_row(*select, [&](const sqlite::Statement& row) -> Result<void> {
+      auto id = row.column_text(0);
       if (!id) return std::unexpected(id.error());
-      auto created_at = select->column_text(1);
+      auto created_at = row.column_text(1);
       if (!created_at) return std::unexpected(created_at.error());
       rows.emplace_back(std::move(*id), std::move(*created_at));
-    }
+      return {};
+    });
+    if (!read) return read;
   }
 
   auto update = conn.prepare("UPDATE clips SET created_at = ?1, last_used_at = ?1 WHERE id = ?2");

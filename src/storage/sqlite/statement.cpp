@@ -161,4 +161,13 @@ bool Statement::column_is_null(int index) const { return sqlite3_column_type(stm
 
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
 
+error::Result<int> Statement::column_index(std::string_view name) const {
+  const int count = sqlite3_column_count(stmt_);
+  for (int i = 0; i < count; ++i) {
+    const char* column = sqlite3_column_name(stmt_, i);
+    if (column != nullptr && name == column) return i;
+  }
+  return std::unexpected(error::AppError::storage(fmt::format("no result column named {}", name)));
+}
+
 }  // namespace jorvabel::storage::sqlite

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <type_traits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error/app_error.h"
@@ -63,6 +66,9 @@ class Statement {
 
   bool column_is_null(int index) const;
   int column_count() const;
+  // The 0-based index of the result column called `name` (its alias when the
+  // SELECT gives one); Storage when no column has that name.
+  error::Result<int> column_index(std::string_view name) const;
 
  private:
   friend class Connection;
@@ -70,5 +76,63 @@ class Statement {
   error::AppError type_error(int index, int wanted) const;
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// ---- Stepping through rows ----
+// Every loop over result rows goes through these, so a failed step is never
+// mistaken for the end of the rows.
+
+// Steps `stmt` to its end, calling `on_row(const Statement&)` (answering
+// error::Result<void>) on every row. The first failure, of a step or of
+// `on_row`, stops the walk and is the result.
+template <class OnRow>
+error::Result<void> for_each_row(Statement& stmt, OnRow&& on_row) {
+  for (;;) {
+    auto step = stmt.step();
+    if (!step) return std::unexpected(std::move(step.error()));
+    if (*step == Step::Done) return {};
+    if (error::Result<void> r = std::invoke(on_row, std::as_const(stmt)); !r) return r;
+  }
+}
+
+// The value `read(const Statement&)` (answering error::Result<T>) makes of
+// each row, in row order; the first failure is the result.
+template <class Read>
+auto read_rows(Statement& stmt, Read&& read)
+    -> error::Result<std::vector<typename std::invoke_result_t<Read&, const Statement&>::value_type>> {
+  std::vector<typename std::invoke_result_t<Read&, const Statement&>::value_type> rows;
+  auto walked = for_each_row(stmt, [&](const Statement& row) -> error::Result<void> {
+    auto value = std::invoke(read, row);
+    if (!value) return std::unexpected(std::move(value.error()));
+    rows.push_back(std::move(*value));
+    return {};
+  });
+  if (!walked) return std::unexpected(std::move(walked.error()));
+  return rows;
+}
+
+// The value `read` makes of the first row; none when there is no row. Later
+// rows are left unread.
+template <class Read>
+auto read_first_row(Statement& stmt, Read&& read)
+    -> error::Result<std::optional<typename std::invoke_result_t<Read&, const Statement&>::value_type>> {
+  using Value = typename std::invoke_result_t<Read&, const Statement&>::value_type;
+  auto step = stmt.step();
+  if (!step) return std::unexpected(std::move(step.error()));
+  if (*step == Step::Done) return std::optional<Value>();
+  auto value = std::invoke(read, std::as_const(stmt));
+  if (!value) return std::unexpected(std::move(value.error()));
+  return std::optional<Value>(std::move(*value));
+}
+
+// As read_first_row, for statements that always answer a row (a COUNT, an
+// EXISTS, an expression): no row at all is Storage "Query returned no rows".
+template <class Read>
+auto read_one_row(Statement& stmt, Read&& read)
+    -> error::Result<typename std::invoke_result_t<Read&, const Statement&>::value_type> {
+  auto first = read_first_row(stmt, std::forward<Read>(read));
+  if (!first) return std::unexpected(std::move(first.error()));
+  if (!*first) return std::unexpected(error::AppError::storage("Query returned no rows"));
+  return std::move(**first);
+}
 
 }  // namespace jorvabel::storage::sqlite

@@ -97,7 +97,7 @@ void fill(Database& db, int count, std::uint64_t seed, int first_minute) {
       ASSERT_TRUE(db.capture_clip(again).has_value());
     }
   }
-  auto conn = db.connection();
+  auto conn = db.connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   ASSERT_TRUE((*conn)
                   ->exec("UPDATE clips SET favorited_at = last_used_at WHERE rowid % 5 = 0;"
@@ -172,7 +172,7 @@ void expect_same_answers(Database& db) {
         const HistoryQuery q = make_query(text, f, page, size);
         auto ours = db.query_history(q);
         ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
-        auto conn = db.connection();
+        auto conn = db.connection_for_tests();
         ASSERT_TRUE(conn.has_value());
         const reference::Page want = reference::page(**conn, q);
         EXPECT_EQ(ids_and_total(*ours), want) << describe(q);
@@ -181,7 +181,7 @@ void expect_same_answers(Database& db) {
         const HistoryQuery q = make_query(text, f, 1, 10);
         auto ours = db.history_facets(q, source_query);
         ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
-        auto conn = db.connection();
+        auto conn = db.connection_for_tests();
         ASSERT_TRUE(conn.has_value());
         const auto want = reference::facets(**conn, q, source_query);
         EXPECT_EQ(ours->type_counts, want.type_counts) << describe(q) << " sources \"" << source_query << "\"";
@@ -198,7 +198,7 @@ void expect_same_answers(Database& db) {
 
   std::vector<std::string> ids;
   {
-    auto conn = db.connection();
+    auto conn = db.connection_for_tests();
     ASSERT_TRUE(conn.has_value());
     const std::vector<QueryParam> none;
     for (const auto& row : reference::rows(**conn, "SELECT id FROM clips ORDER BY id", none)) ids.push_back(row[0]);
@@ -206,7 +206,7 @@ void expect_same_answers(Database& db) {
   for (std::size_t i = 0; i < ids.size(); i += 17) {
     auto ours = db.clip_page(ids[i], 10);
     ASSERT_TRUE(ours.has_value());
-    auto conn = db.connection();
+    auto conn = db.connection_for_tests();
     EXPECT_EQ(std::optional<std::uint64_t>(*ours), reference::clip_page(**conn, ids[i], 10)) << ids[i];
   }
   for (const auto& [cutoff, keep] : std::vector<std::pair<std::optional<int>, std::optional<std::uint32_t>>>{
@@ -214,7 +214,7 @@ void expect_same_answers(Database& db) {
     const std::optional<Timestamp> at = cutoff ? std::optional<Timestamp>(minute(*cutoff)) : std::nullopt;
     auto ours = db.cleanup_candidate_ids(at, keep);
     ASSERT_TRUE(ours.has_value());
-    auto conn = db.connection();
+    auto conn = db.connection_for_tests();
     EXPECT_EQ(*ours, reference::candidates(**conn, at, keep));
   }
 }
@@ -229,7 +229,7 @@ TEST(DifferentialJoins, EveryJoinAnswersAsTheReference) {
     for (const Filters& f : {kFilters[0], kFilters[1], kFilters[8]}) {
       for (const auto& [page, size] : {std::pair{1u, 10u}, std::pair{9u, 3u}}) {
         const HistoryQuery q = make_query(text, f, page, size);
-        auto conn = (*db)->connection();
+        auto conn = (*db)->connection_for_tests();
         ASSERT_TRUE(conn.has_value());
         const reference::Page want = reference::page(**conn, q);
         for (const auto join : {plans::MatchJoin::Lookup, plans::MatchJoin::Walk, plans::MatchJoin::Probe}) {
@@ -249,7 +249,7 @@ class Differential : public migrations::testing::TempDirTest {
     EXPECT_TRUE(db.has_value()) << db.error().message();
     if (!db) return nullptr;
     // Nothing here needs to survive a power cut: no sync per capture.
-    auto conn = (*db)->connection();
+    auto conn = (*db)->connection_for_tests();
     EXPECT_TRUE(conn && (*conn)->exec("PRAGMA synchronous = OFF").has_value());
     return *db;
   }
@@ -275,7 +275,7 @@ TEST_F(Differential, FreshHistoryThenDeletesRetentionAndClear) {
   fill(*db, 30, 9, 2000);
   auto after_clear = db->query_history(make_query("kumquat", {}, 1, 100));
   ASSERT_TRUE(after_clear.has_value());
-  auto conn = db->connection();
+  auto conn = db->connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   EXPECT_EQ(ids_and_total(*after_clear), reference::page(**conn, make_query("kumquat", {}, 1, 100)));
 }

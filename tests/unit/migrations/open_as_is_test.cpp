@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(MissingOrEmptyFile, FreshDatabase, ::testing::Bool(),
 TEST(InMemoryDatabase, HasSchema10) {
   auto db = database::Database::in_memory();
   ASSERT_TRUE(db) << db.error().debug();
-  auto conn = (*db)->connection();
+  auto conn = (*db)->connection_for_tests();
   ASSERT_TRUE(conn);
   auto stmt = (**conn).prepare("SELECT (SELECT user_version FROM pragma_user_version), value FROM db_meta");
   ASSERT_TRUE(stmt);

@@ -62,7 +62,7 @@ class QueriesTest : public ::testing::Test {
 
   // Sets one column of one clip to `value` (a time as the store writes it).
   void set_column(const std::string& column, const std::string& id, std::optional<Timestamp> value) {
-    auto conn = db->connection();
+    auto conn = db->connection_for_tests();
     ASSERT_TRUE(conn.has_value());
     // The column name is one of the test's own fixed texts.
     auto stmt = (*conn)->prepare("UPDATE clips SET " + column + " = ?1 WHERE id = ?2");

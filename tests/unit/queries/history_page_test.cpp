@@ -106,6 +106,36 @@ TEST_F(SearchTest, EveryTermMustMatchSomeIndexedColumn) {
   }
 }
 
+// A NUL separates search terms as white space does, and stored text after a
+// NUL is found like any other (the full-text copy holds a space there).
+TEST_F(QueriesTest, NulSeparatesTermsAndTextAfterItIsFound) {
+  const std::string nul = add({std::string("before\0after", 12), 1});
+  const std::string other = add({"plain words", 2});
+  struct Case {
+    const char* name;
+    std::string query;
+    std::vector<std::string> expected;  // newest first
+  };
+  const Case cases[] = {
+      {"long term after the stored NUL", "after", {nul}},
+      {"short term after the stored NUL", "af", {nul}},
+      {"no term spans the stored NUL", "reaf", {}},
+      {"NUL between two terms", std::string("fore\0aft", 8), {nul}},
+      {"NUL between terms joins them with AND", std::string("words\0after", 11), {}},
+      {"NUL alone is no term", std::string("\0", 1), {other, nul}},
+      {"short term before a NUL", std::string("wo\0", 3), {other}},
+  };
+  for (const auto& c : cases) {
+    HistoryQuery q;
+    q.query = c.query;
+    q.page_size = 100;
+    auto page = db->query_history(q);
+    ASSERT_TRUE(page.has_value()) << c.name << ": " << page.error().message();
+    EXPECT_EQ(ids_of(*page), c.expected) << c.name;
+    EXPECT_EQ(page->total, c.expected.size()) << c.name;
+  }
+}
+
 TEST_F(SearchTest, TypeSourceAndSinceFilters) {
   use(hello, 10);  // used late without moving: `since` looks at last use
   struct Case {
@@ -245,7 +275,7 @@ TEST_F(QueriesTest, AnUnreadableRowFailsTheWholePage) {
     add({"good", 1});
     const std::string bad = add({"bad", 2});
     {
-      auto conn = db->connection();
+      auto conn = db->connection_for_tests();
       ASSERT_TRUE(conn.has_value());
       // The schema's CHECK keeps such rows out; a damaged file can still hold them.
       ASSERT_TRUE((*conn)->exec("PRAGMA ignore_check_constraints = ON").has_value());
@@ -264,7 +294,7 @@ TEST_F(QueriesTest, AnUnreadableRowFailsTheWholePage) {
 TEST_F(QueriesTest, APoisonedConnectionIsAStorageErrorAfterTheArgumentChecks) {
   add({"clip", 1});
   try {
-    auto conn = db->connection();
+    auto conn = db->connection_for_tests();
     ASSERT_TRUE(conn.has_value());
     throw std::runtime_error("failure while holding the connection");
   } catch (const std::runtime_error&) {

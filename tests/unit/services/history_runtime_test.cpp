@@ -67,7 +67,7 @@ TEST_F(HistoryRuntimeTest, AppStateSharesOneDatabase) {
 
   // The settings service writes into that same database.
   ASSERT_TRUE(app.settings_service.set_language(settings::model::LanguagePreference::En).has_value());
-  auto stored = app.database->get_setting<settings::model::Settings>("app");
+  auto stored = storage::database::get_setting<settings::model::Settings>(*app.database, "app");
   ASSERT_TRUE(stored.has_value() && stored->has_value());
   EXPECT_EQ((*stored)->language, settings::model::LanguagePreference::En);
 }

@@ -33,7 +33,7 @@ class HistoryServiceTest : public ::testing::Test {
   HistoryServiceTest() : db(services_testing::memory_database()), service(db) {}
 
   std::int64_t clip_count() {
-    auto conn = db->connection();
+    auto conn = db->connection_for_tests();
     EXPECT_TRUE(conn.has_value());
     auto stmt = (*conn)->prepare("SELECT count(*) FROM clips");
     EXPECT_TRUE(stmt.has_value() && stmt->step().has_value());

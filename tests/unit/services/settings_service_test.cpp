@@ -47,9 +47,9 @@ class SettingsServiceTest : public ::testing::Test {
     return text.value_or(std::nullopt);
   }
   void put_row(const std::string& text) { ASSERT_TRUE(db->set_setting_text(kSettingsKey, text).has_value()); }
-  void store(const Settings& settings) { ASSERT_TRUE(db->set_setting(kSettingsKey, settings).has_value()); }
+  void store(const Settings& settings) { ASSERT_TRUE(storage::database::set_setting(*db, kSettingsKey, settings).has_value()); }
   Settings stored() {
-    auto record = db->get_setting<Settings>(kSettingsKey);
+    auto record = storage::database::get_setting<Settings>(*db, kSettingsKey);
     EXPECT_TRUE(record.has_value() && record->has_value());
     return record.value_or(std::nullopt).value_or(Settings{});
   }
@@ -244,7 +244,7 @@ TEST_P(UnreadableRowTest, ReadsAndWritesFailWithStorageAndRowStays) {
     EXPECT_EQ(row(), text) << name;
   }
   // The failed updates rolled back: the shared connection is usable.
-  auto conn = db->connection();
+  auto conn = db->connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   EXPECT_TRUE((*conn)->is_autocommit());
 }

@@ -14,7 +14,7 @@ const std::string kRequired =
 std::string written(std::string_view tail) { return "{" + std::string(tail) + "}"; }
 
 TEST(SettingsWriteTest, DefaultRecordHoldsEveryKeyInOrder) {
-  EXPECT_EQ(to_json_text(Settings::defaults()),
+  EXPECT_EQ(to_json(Settings::defaults()),
             written(R"("retention_days":30,"history_limit":500,"move_used_to_top":true,)"
                     R"("restore_browse_position":false,"preserve_search_conditions":false,"trim_whitespace":false,)"
                     R"("file_preview_enabled":false,"launch_at_login":false,"hotkey":"Control+Command+C",)"
@@ -23,7 +23,7 @@ TEST(SettingsWriteTest, DefaultRecordHoldsEveryKeyInOrder) {
 }
 
 TEST(SettingsReadTest, OnlyRequiredKeysTakeTheAbsentValues) {
-  auto s = from_json_text("{" + kRequired + "}");
+  auto s = read_settings("{" + kRequired + "}");
   ASSERT_TRUE(s.has_value()) << s.error().text();
   Settings want;
   want.launch_at_login = true;
@@ -32,7 +32,7 @@ TEST(SettingsReadTest, OnlyRequiredKeysTakeTheAbsentValues) {
   want.language = LanguagePreference::ZhCn;
   want.check_updates = false;
   EXPECT_EQ(*s, want);
-  EXPECT_EQ(to_json_text(*s),
+  EXPECT_EQ(to_json(*s),
             written(R"("retention_days":30,"history_limit":500,"move_used_to_top":true,)"
                     R"("restore_browse_position":false,"preserve_search_conditions":false,"trim_whitespace":false,)"
                     R"("file_preview_enabled":false,"launch_at_login":true,"hotkey":"Alt+Space",)"
@@ -81,31 +81,31 @@ TEST(SettingsReadTest, FieldValues) {
     }
     // Known keys may come before or after the required ones.
     for (std::string text : {"{" + required + "," + c.members + "}", "{" + c.members + "," + required + "}"}) {
-      auto s = from_json_text(text);
+      auto s = read_settings(text);
       ASSERT_TRUE(s.has_value()) << text << ": " << s.error().text();
       c.check(*s);
       // Writing and reading back gives the same record.
-      auto again = from_json_text(to_json_text(*s));
-      ASSERT_TRUE(again.has_value()) << to_json_text(*s);
+      auto again = read_settings(to_json(*s));
+      ASSERT_TRUE(again.has_value()) << to_json(*s);
       EXPECT_EQ(*again, *s) << text;
     }
   }
 }
 
 TEST(SettingsWriteTest, NoneIsWrittenAsNullAndEnumObjectAsText) {
-  auto s = from_json_text(R"({"retention_days":null,"history_limit":null,"launch_at_login":false,"hotkey":"x",)"
+  auto s = read_settings(R"({"retention_days":null,"history_limit":null,"launch_at_login":false,"hotkey":"x",)"
                      R"("theme":{"dark":null},"language":"en","check_updates":true})");
   ASSERT_TRUE(s.has_value()) << s.error().text();
-  std::string text = to_json_text(*s);
+  std::string text = to_json(*s);
   EXPECT_TRUE(text.starts_with(R"({"retention_days":null,"history_limit":null,)")) << text;
   EXPECT_NE(text.find(R"("theme":"dark")"), std::string::npos) << text;
 }
 
 TEST(SettingsWriteTest, UnknownKeysFollowInByteOrderWithNestedObjectsOrdered) {
-  auto s = from_json_text("{" + kRequired +
+  auto s = read_settings("{" + kRequired +
                           R"(,"zeta":1,"alpha":{"b":1,"a":[{"y":null,"x":true}]},"Zed":"s","é":2.5,"_":-3})");
   ASSERT_TRUE(s.has_value()) << s.error().text();
-  std::string text = to_json_text(*s);
+  std::string text = to_json(*s);
   EXPECT_TRUE(text.ends_with(R"("skipped_update_version":null,"Zed":"s","_":-3,)"
                              R"("alpha":{"a":[{"x":true,"y":null}],"b":1},"zeta":1,"é":2.5})"))
       << text;
@@ -148,7 +148,7 @@ TEST(SettingsReadTest, Refusals) {
       {"\"settings\"", "struct Settings"},
   };
   for (const Case& c : cases) {
-    auto s = from_json_text(c.text);
+    auto s = read_settings(c.text);
     ASSERT_FALSE(s.has_value()) << c.text;
     EXPECT_NE(s.error().message.find(c.in_message), std::string::npos) << c.text << ": " << s.error().message;
   }
@@ -156,21 +156,21 @@ TEST(SettingsReadTest, Refusals) {
 
 TEST(SettingsReadTest, OnlyJsonWhitespaceMaySurroundTheObject) {
   const std::string record = "{" + kRequired + "}";
-  EXPECT_TRUE(from_json_text(" \t\r\n" + record + "\n ").has_value());
-  EXPECT_FALSE(from_json_text(record + " x").has_value());
-  EXPECT_FALSE(from_json_text(record + record).has_value());
-  EXPECT_FALSE(from_json_text("").has_value());
+  EXPECT_TRUE(read_settings(" \t\r\n" + record + "\n ").has_value());
+  EXPECT_FALSE(read_settings(record + " x").has_value());
+  EXPECT_FALSE(read_settings(record + record).has_value());
+  EXPECT_FALSE(read_settings("").has_value());
 }
 
 TEST(SettingsReadTest, NestingBeyondTheLimitInAnUnknownValueIsRefused) {
   std::string deep = std::string(200, '[') + std::string(200, ']');
-  EXPECT_FALSE(from_json_text("{" + kRequired + R"(,"deep":)" + deep + "}").has_value());
+  EXPECT_FALSE(read_settings("{" + kRequired + R"(,"deep":)" + deep + "}").has_value());
   std::string fine = std::string(100, '[') + std::string(100, ']');
-  EXPECT_TRUE(from_json_text("{" + kRequired + R"(,"deep":)" + fine + "}").has_value());
+  EXPECT_TRUE(read_settings("{" + kRequired + R"(,"deep":)" + fine + "}").has_value());
 }
 
 TEST(SettingsReadTest, ErrorPointsAtTheOffendingValue) {
-  auto s = from_json_text("{\"launch_at_login\":true,\n\"hotkey\":7}");
+  auto s = read_settings("{\"launch_at_login\":true,\n\"hotkey\":7}");
   ASSERT_FALSE(s.has_value());
   EXPECT_EQ(s.error().line, 2u);
   EXPECT_EQ(s.error().column, 10u);
@@ -179,19 +179,19 @@ TEST(SettingsReadTest, ErrorPointsAtTheOffendingValue) {
 TEST(SettingsValueReadTest, SameRulesOnAParsedObject) {
   // A parsed object holds each key once: the later "hotkey" is the one read.
   auto parsed = nlohmann::json::parse("{" + kRequired + R"(,"hotkey":"Command+K","zeta":{"b":1,"a":2}})");
-  auto s = from_json_value(parsed);
+  auto s = read_settings(support::json::from_nlohmann(parsed));
   ASSERT_TRUE(s.has_value()) << s.error().text();
   EXPECT_EQ(s->hotkey, "Command+K");
   EXPECT_EQ(s->extra.at("zeta"), nlohmann::json::parse(R"({"a":2,"b":1})"));
-  auto again = from_json_text(to_json_text(*s));
-  ASSERT_TRUE(again.has_value()) << to_json_text(*s);
+  auto again = read_settings(to_json(*s));
+  ASSERT_TRUE(again.has_value()) << to_json(*s);
   EXPECT_EQ(*again, *s);
 
   // Built in code, counts may be held as signed integers.
   nlohmann::json built = parsed;
   built["history_limit"] = 7;
   built["retention_days"] = nlohmann::json(static_cast<std::int64_t>(4294967295));
-  s = from_json_value(built);
+  s = read_settings(support::json::from_nlohmann(built));
   ASSERT_TRUE(s.has_value()) << s.error().text();
   EXPECT_EQ(s->history_limit, 7u);
   EXPECT_EQ(s->retention_days, 4294967295u);
@@ -217,7 +217,7 @@ TEST(SettingsValueReadTest, SameRulesOnAParsedObject) {
       {bad_theme, "unknown variant `Dark`"},
   };
   for (const Case& c : cases) {
-    auto read = from_json_value(c.value);
+    auto read = read_settings(support::json::from_nlohmann(c.value));
     ASSERT_FALSE(read.has_value()) << c.value.dump();
     EXPECT_NE(read.error().message.find(c.in_message), std::string::npos) << c.value.dump() << ": "
                                                                           << read.error().message;

@@ -38,7 +38,7 @@ inline history::model::NewClip text_clip(std::string_view text, std::string_view
 // "NULL" for NULL, or "<none>" when there is no row.
 template <class... Args>
 std::string scalar(database::Database& db, std::string_view sql, const Args&... args) {
-  auto conn = db.connection();
+  auto conn = db.connection_for_tests();
   EXPECT_TRUE(conn.has_value());
   auto stmt = (*conn)->prepare(sql);
   EXPECT_TRUE(stmt.has_value()) << (stmt ? "" : stmt.error().text());
@@ -55,7 +55,7 @@ std::string scalar(database::Database& db, std::string_view sql, const Args&... 
 // Runs one statement with `args` bound.
 template <class... Args>
 void run(database::Database& db, std::string_view sql, const Args&... args) {
-  auto conn = db.connection();
+  auto conn = db.connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   auto stmt = (*conn)->prepare(sql);
   ASSERT_TRUE(stmt.has_value()) << stmt.error().text();
@@ -66,7 +66,7 @@ void run(database::Database& db, std::string_view sql, const Args&... args) {
 
 // Runs a fixed statement on the store's connection.
 inline void exec(database::Database& db, std::string_view sql) {
-  auto conn = db.connection();
+  auto conn = db.connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   auto r = (*conn)->exec(sql);
   ASSERT_TRUE(r.has_value()) << r.error().text();

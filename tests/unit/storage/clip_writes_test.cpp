@@ -218,11 +218,11 @@ TEST_F(ClipWrites, DeleteListCountsOnlyExistingClips) {
 // stops it.
 TEST_F(ClipWrites, DeleteEmptyListDoesNotTakeTheConnection) {
   try {
-    auto held = db->connection();
+    auto held = db->connection_for_tests();
     throw std::runtime_error("poison");
   } catch (const std::runtime_error&) {
   }
-  ASSERT_FALSE(db->connection());
+  ASSERT_FALSE(db->connection_for_tests());
   auto n = db->delete_clip_ids({});
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 0u);
@@ -235,7 +235,7 @@ TEST_F(ClipWrites, DeleteListSplitsAtTheParameterLimit) {
   for (int i = 0; i < 25; ++i) ids.push_back(capture(text_clip("clip " + std::to_string(i))));
   ids.insert(ids.begin() + 5, "unknown");
   {
-    auto conn = db->connection();
+    auto conn = db->connection_for_tests();
     ASSERT_TRUE(conn);
     sqlite3_limit((*conn)->handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 4);
   }

@@ -120,7 +120,7 @@ TEST(DatabaseInMemory, PoisonedConnectionLockFailsEveryOperation) {
   auto db = Database::in_memory();
   ASSERT_TRUE(db);
   try {
-    auto guard = (*db)->connection();
+    auto guard = (*db)->connection_for_tests();
     ASSERT_TRUE(guard);
     throw std::runtime_error("failed mid-statement");
   } catch (const std::runtime_error&) {
@@ -130,7 +130,7 @@ TEST(DatabaseInMemory, PoisonedConnectionLockFailsEveryOperation) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), poisoned);
   };
-  expect_poisoned((*db)->connection());
+  expect_poisoned((*db)->connection_for_tests());
   expect_poisoned((*db)->capture_clip(testing::text_clip("x")));
   expect_poisoned((*db)->get_clip("id"));
   expect_poisoned((*db)->clear());

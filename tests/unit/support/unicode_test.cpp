@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace jorvabel::support::unicode {
 namespace {
@@ -55,6 +57,22 @@ TEST(Unicode, TrimsWhiteSpaceOnBothEnds) {
       {" \xFF ", "\xFF"},                                                   // invalid byte is not space
   };
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+}
+
+TEST(Unicode, SplitsAtRunsOfWhiteSpace) {
+  struct Case {
+    std::string text;
+    std::vector<std::string_view> pieces;
+  } cases[] = {
+      {"", {}},
+      {" \t\n", {}},
+      {"one", {"one"}},
+      {"  one \t two  ", {"one", "two"}},
+      {"a\xE3\x80\x80" "b\xC2\xA0\xC2\x85" "c", {"a", "b", "c"}},  // ideographic space, NBSP, NEL
+      {"\xE2\x80\x8Bx", {"\xE2\x80\x8Bx"}},                         // zero-width space joins
+      {"a \xFF b\xE3\x80", {"a", "\xFF", "b\xE3\x80"}},               // invalid bytes are pieces
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_white_space(c.text), c.pieces) << c.text;
 }
 
 TEST(Unicode, TakesWholeScalars) {

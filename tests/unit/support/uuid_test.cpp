@@ -71,5 +71,23 @@ TEST(Uuid, TextCheck) {
   for (const auto& c : cases) EXPECT_EQ(is_uuid_text(c.text), c.ok) << c.text;
 }
 
+TEST(Uuid, TextCheckInAnyForm) {
+  struct Case {
+    std::string_view text;
+    bool ok;
+  } cases[] = {
+      {"0192f0c4-7b7e-7a3c-9d4e-0123456789ab", true},
+      {"0192F0C47B7E7A3C9D4E0123456789AB", true},
+      {"{0192f0c4-7b7e-7a3c-9d4e-0123456789ab}", true},
+      {"urn:uuid:0192f0c4-7b7e-7a3c-9d4e-0123456789ab", true},
+      {"0192f0c47b7e7a3c9d4e0123456789ag", false},
+      {"{0192f0c4-7b7e-7a3c-9d4e-0123456789ab", false},
+      {"{0192f0c47b7e7a3c9d4e0123456789ab}", false},
+      {"urn:uuid:{0192f0c4-7b7e-7a3c-9d4e-0123456789ab}", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_uuid_in_any_form(c.text), c.ok) << c.text;
+}
+
 }  // namespace
 }  // namespace jorvabel::support::uuid

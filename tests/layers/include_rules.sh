@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The layer rules as a table: which files must not include which headers. A
+# broken layer fails here, in the build's tests.
+# Usage: include_rules.sh SOURCE_ROOT
+set -euo pipefail
+cd "$1"
+
+# Each rule is five fields separated by " ;; ": the files it covers, files
+# exempt from it ("-" for none), the forbidden #include lines, the lines
+# allowed among those ("-" for none), all extended regular expressions; and
+# the rule's name. The desktop program (src/app/desktop) starts GTK itself and
+# its automation driver reads GTK windows directly: until both move behind
+# src/platform/linux it is exempt from the toolkit rule.
+rules=(
+  '^src/support/ ;; - ;; ^#include +" ;; ^#include +"support/ ;; src/support includes only itself'
+  '^src/([a-z_]+/)*model(/|\.(h|cpp)$) ;; - ;; ^#include +"storage/ ;; - ;; models never include storage'
+  '^(src|tools)/ ;; ^src/(platform/linux|app/desktop)/ ;; ^#include +<(gtk|gdk|gdkx|webkit2|webkit|JavaScriptCore|X11)/ ;; - ;; nothing outside src/platform/linux includes GTK, WebKit or X11'
+  '^src/platform/ ;; - ;; ^#include +"((storage|history|settings)/|[^"]*service) ;; - ;; nothing in src/platform includes storage, history, settings or services'
+)
+
+failed=0
+files=$(find src tools -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+for rule in "${rules[@]}"; do
+  scope="${rule%% ;; *}"; rest="${rule#* ;; }"
+  exempt="${rest%% ;; *}"; rest="${rest#* ;; }"
+  forbidden="${rest%% ;; *}"; rest="${rest#* ;; }"
+  allowed="${rest%% ;; *}"; name="${rest#* ;; }"
+  while IFS= read -r file; do
+    [[ "$file" =~ $scope ]] || continue
+    if [ "$exempt" != "-" ] && [[ "$file" =~ $exempt ]]; then continue; fi
+    while IFS= read -r hit; do
+      [ -n "$hit" ] || continue
+      if [ "$allowed" != "-" ] && [[ "$hit" =~ $allowed ]]; then continue; fi
+      echo "layer rule broken ($name): $file: $hit"
+      failed=1
+    done < <(grep -E "$forbidden" "$file" || true)
+  done <<<"$files"
+done
+
+if [ "$failed" -ne 0 ]; then exit 1; fi
+echo "include rules hold: ${#rules[@]} rules over $(wc -l <<<"$files") files"
