@@ -96,8 +96,11 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "bridge", nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), this);
 
+  // Under automation every panel's view is one a WebDriver session can
+  // drive: each is a window handle of the session.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
-                                       content_, nullptr));
+                                       content_, "is-controlled-by-automation", gboolean(context.automation()),
+                                       nullptr));
   GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_, &clear);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
@@ -107,6 +110,12 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
+  // A window never shown has no size, and its page would measure a 0 x 0
+  // viewport (the quick panel sizes its rows from it once): the page gets
+  // the window's size before it loads.
+  gtk_widget_realize(GTK_WIDGET(window_));
+  GtkAllocation allocation{0, 0, int(definition.width), int(definition.height)};
+  gtk_widget_size_allocate(GTK_WIDGET(window_), &allocation);
   webkit_web_view_load_uri(view_, (std::string(kOrigin) + definition.path).c_str());
 }
 
