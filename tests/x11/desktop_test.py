@@ -140,9 +140,15 @@ class Desktop:
         self.display = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.display)
         wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0, "the display")
-        self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL))
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"), "openbox")
+        self.wm_log = open(os.path.join(ARTIFACTS, "openbox.log"), "w")
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.wm_log, stderr=self.wm_log)
+        self.procs.append(openbox)
+
+        def managing():
+            assert openbox.poll() is None, f"openbox exited with {openbox.returncode} (see openbox.log)"
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root")
+
+        wait_for(managing, "openbox")
 
     def run(self, *args):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True).stdout
@@ -156,6 +162,7 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+        self.wm_log.close()
 
 
 class Program:
