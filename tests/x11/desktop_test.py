@@ -534,19 +534,24 @@ class DesktopTest(unittest.TestCase):
         watcher.expect("refused")
         wait_for(lambda: program.inspect()["status_item"]["form"] == "status_icon", "the tray icon after the refusal")
 
-    def test_tray_icon_clicks_toggle_the_panels_without_a_watcher(self):
+    def start_with_tray(self):
+        """The test tray, then the program without a session bus (the status
+        icon alone serves) with its icon docked; answers the program and the
+        icon's centre as xdotool arguments."""
         tray = LineProcess([TRAY_HOST], self.desktop.env)
         self.addCleanup(tray.stop)
         tray.expect("ready")
-        # No session bus at all: the status icon alone serves.
         program = self.start(args=("--control-stdin", "--autostart"))
         tray.expect("docked")
         status = wait_for(lambda: (lambda item: item.get("icon_rect") and item)(program.inspect()["status_item"]),
                           "the icon embedded in the tray")
         self.assertEqual(status["form"], "status_icon")
         rect = status["icon_rect"]
-        x, y = str(int(rect["x"] + rect["width"] / 2)), str(int(rect["y"] + rect["height"] / 2))
         self.page_ready(program, "quick")
+        return program, str(int(rect["x"] + rect["width"] / 2)), str(int(rect["y"] + rect["height"] / 2))
+
+    def test_tray_icon_clicks_toggle_the_panels_without_a_watcher(self):
+        program, x, y = self.start_with_tray()
         for button, shown in (("1", True), ("3", False), ("3", True)):
             with self.subTest(button=button, shown=shown):
                 self.desktop.run("xdotool", "mousemove", x, y, "click", button)
@@ -578,14 +583,7 @@ class DesktopTest(unittest.TestCase):
         # The quick panel has the focus and goes; the main panel comes and gets
         # the focus a moment later from the window manager: the moment between
         # is no loss of activation that would dismiss the main panel again.
-        tray = LineProcess([TRAY_HOST], self.desktop.env)
-        self.addCleanup(tray.stop)
-        tray.expect("ready")
-        program = self.start(args=("--control-stdin", "--autostart"))
-        tray.expect("docked")
-        rect = wait_for(lambda: program.inspect()["status_item"].get("icon_rect"), "the icon embedded in the tray")
-        x, y = str(int(rect["x"] + rect["width"] / 2)), str(int(rect["y"] + rect["height"] / 2))
-        self.page_ready(program, "quick")
+        program, x, y = self.start_with_tray()
         windows = lambda: program.inspect()["windows"]
         handovers = [
             ("the hotkey", lambda: self.desktop.run("xdotool", "key", "ctrl+super+c")),
