@@ -188,6 +188,22 @@ class Headless:
     def ctl(self, verb, timeout=10, **fields):
         return self.answer(self.send_ctl(verb, **fields), timeout)
 
+    def copy(self, text, type="UTF8_STRING"):
+        """Another program copies `text`; answers the id of the clip it makes.
+        The watcher takes the clipboard as it finds it when its thread first
+        runs, so a copy made before that is no change: when none is seen,
+        the copy is made once more."""
+        count = len(self.events("history_changed")) + 1
+        for attempt in range(2):
+            reply = self.ctl("pasteboard", contents=[{"type": type, "text": text}])
+            assert reply.ok, reply
+            try:
+                return self.wait_event("history_changed", count=count,
+                                       timeout=3 if attempt == 0 else 10)[-1]["payload"]["latest_id"]
+            except TimeoutError:
+                if attempt == 1:
+                    raise
+
     def inspect(self):
         reply = self.ctl("inspect")
         assert reply.ok, reply

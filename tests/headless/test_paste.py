@@ -11,19 +11,6 @@ TARGET = 4242
 OTHER = 5151
 
 
-def copy_text(h, text, count):
-    """Another program copies `text`; answers the new clip's id. The watcher
-    takes the clipboard as it finds it when its thread first runs, so a copy
-    made before that is not a change: copy once more if none was seen."""
-    for attempt in range(2):
-        h.ctl("pasteboard", contents=[{"type": "UTF8_STRING", "text": text}])
-        try:
-            return h.wait_event("history_changed", count=count, timeout=3 if attempt == 0 else 10)[-1]["payload"]["latest_id"]
-        except TimeoutError:
-            if attempt == 1:
-                raise
-
-
 def show_over(h, pid):
     """Hides the panels, puts `pid` in front and shows the main panel, which
     takes `pid` as the paste target."""
@@ -41,7 +28,7 @@ def written_text(h):
 class Outcomes(unittest.TestCase):
     def test_target_in_front_is_pasted(self):
         with Headless() as h:
-            clip = copy_text(h, "hello paste", 1)
+            clip = h.copy("hello paste")
             show_over(h, TARGET)
             self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
             self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v"])
@@ -50,7 +37,7 @@ class Outcomes(unittest.TestCase):
 
     def test_activation_from_our_own_process_in_front(self):
         with Headless() as h:
-            clip = copy_text(h, "via activation", 1)
+            clip = h.copy("via activation")
             show_over(h, TARGET)
             own = h.proc.pid
             h.ctl("frontmost", pid=own)  # our panel's process in front: activation is requested
@@ -62,7 +49,7 @@ class Outcomes(unittest.TestCase):
 
     def test_third_application_fails_only_after_the_full_wait(self):
         with Headless() as h:
-            clip = copy_text(h, "stolen focus", 1)
+            clip = h.copy("stolen focus")
             show_over(h, TARGET)
             h.ctl("frontmost", pid=h.proc.pid)
             h.ctl("activation", third=OTHER)
@@ -74,7 +61,7 @@ class Outcomes(unittest.TestCase):
 
     def test_front_change_during_the_pause_posts_no_key(self):
         with Headless() as h:
-            clip = copy_text(h, "pause", 1)
+            clip = h.copy("pause")
             show_over(h, TARGET)
             # Reads of the frontmost window: the log line, the activation job,
             # three stable polls; the one after the 60 ms pause sees OTHER.
@@ -86,8 +73,8 @@ class Outcomes(unittest.TestCase):
 
     def test_without_permission_the_clip_is_copied_and_the_panel_stays(self):
         with Headless() as h:
-            clip = copy_text(h, "no permission", 1)
-            other = copy_text(h, "newer", 2)
+            clip = h.copy("no permission")
+            other = h.copy("newer")
             before = h.call("get_clip", {"id": clip}).value["last_used_at"]
             show_over(h, TARGET)
             h.ctl("permission", permission="permission_required")
@@ -99,15 +86,20 @@ class Outcomes(unittest.TestCase):
 
     def test_unsupported_session_copies_and_keeps_the_panel(self):
         with Headless() as h:
-            clip = copy_text(h, "wayland", 1)
+            clip = h.copy("wayland")
+            h.copy("newer")
+            before = h.call("get_clip", {"id": clip}).value["last_used_at"]
             show_over(h, TARGET)
             h.ctl("permission", permission="unsupported")
             self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_unsupported_platform")
             self.assertTrue(h.inspect()["windows"]["main"]["visible"])
+            self.assertEqual(written_text(h)[0]["text"], "wayland")
+            self.assertGreater(h.call("get_clip", {"id": clip}).value["last_used_at"], before)
+            self.assertEqual(h.ctl("keys_posted").value, [])
 
     def test_target_gone_keeps_the_clip_on_the_clipboard(self):
         with Headless() as h:
-            clip = copy_text(h, "target quit", 1)
+            clip = h.copy("target quit")
             show_over(h, TARGET)
             h.ctl("process_exit", pid=TARGET)
             self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_target_lost")
@@ -116,7 +108,7 @@ class Outcomes(unittest.TestCase):
 
     def test_no_target_when_shown_over_ourselves(self):
         with Headless() as h:
-            clip = copy_text(h, "first start", 1)
+            clip = h.copy("first start")
             # The start-up show happened with nothing in front: no target.
             self.assertEqual(h.call("paste_clip", {"id": clip}).value, "copied_target_lost")
             self.assertFalse(h.inspect()["windows"]["main"]["visible"])
@@ -134,7 +126,7 @@ class Stability(unittest.TestCase):
             ("no window twice", [0, 0, TARGET], "pasted", 0),
         ]
         with Headless() as h:
-            clip = copy_text(h, "probe", 1)
+            clip = h.copy("probe")
             for name, fronts, outcome, at_least in cases:
                 with self.subTest(name):
                     show_over(h, TARGET)
@@ -151,7 +143,7 @@ class Stability(unittest.TestCase):
 class Claim(unittest.TestCase):
     def test_one_paste_at_a_time_and_errors_release_the_claim(self):
         with Headless() as h:
-            clip = copy_text(h, "busy", 1)
+            clip = h.copy("busy")
             show_over(h, TARGET)
             h.ctl("frontmost", pid=h.proc.pid)
             h.ctl("activation", never=True)  # the first paste waits its full 500 ms for the target

@@ -31,8 +31,7 @@ class Retention(unittest.TestCase):
             db.execute("INSERT OR REPLACE INTO settings (key, value_json) VALUES ('app', ?)", (record,))
         with Headless(dirs) as h:
             self.assertTrue(h.ctl("sqlite_limit", variables=50).ok)
-            self.assertTrue(h.ctl("pasteboard", contents=[{"type": "text/plain", "text": "the newest"}]).ok)
-            h.wait_event("history_changed")
+            h.copy("the newest", type="text/plain")
         with sqlite3.connect(dirs.database_path) as db:
             kept = {row[0] for row in db.execute("SELECT id FROM clips")}
         # 399 stored non-favourites and the new one: 300 go, the newest 100 and both favourites stay.

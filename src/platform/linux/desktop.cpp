@@ -28,6 +28,13 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
     windows->add(std::make_shared<GtkPanelWindow>(definition, *context, calls));
   }
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
+  if (options.automation) {
+    context->set_automation_view(options.product_name, [windows = std::weak_ptr(windows)] {
+      auto all = windows.lock();
+      auto main = all ? all->gtk_window("main") : nullptr;
+      return main ? main->web_view() : nullptr;
+    });
+  }
   status_item->set_dismissal_check([activation = activation] { return activation->take_dismissing_press(); });
 }
 

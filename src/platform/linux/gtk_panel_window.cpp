@@ -96,8 +96,11 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "bridge", nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), this);
 
+  // Under automation every panel's view is one a WebDriver session can
+  // drive: each is a window handle of the session.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
-                                       content_, nullptr));
+                                       content_, "is-controlled-by-automation", gboolean(context.automation()),
+                                       nullptr));
   GdkRGBA clear{0, 0, 0, 0};
   webkit_web_view_set_background_color(view_, &clear);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
@@ -107,6 +110,12 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
+  // A window never shown has no size, and its page would measure a 0 x 0
+  // viewport (the quick panel sizes its rows from it once): the page gets
+  // the window's size before it loads.
+  gtk_widget_realize(GTK_WIDGET(window_));
+  GtkAllocation allocation{0, 0, int(definition.width), int(definition.height)};
+  gtk_widget_size_allocate(GTK_WIDGET(window_), &allocation);
   webkit_web_view_load_uri(view_, (std::string(kOrigin) + definition.path).c_str());
 }
 
@@ -122,7 +131,9 @@ gboolean GtkPanelWindow::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self
   auto* window = static_cast<GtkPanelWindow*>(self);
   // X11 grants focus asynchronously: a focus-in that arrives after the
   // window was hidden again says nothing about a shown panel.
-  if (window->focus_handler_ && gtk_widget_get_mapped(widget)) window->focus_handler_(true);
+  if (!gtk_widget_get_mapped(widget)) return FALSE;
+  window->awaiting_focus_ = false;
+  if (window->focus_handler_) window->focus_handler_(true);
   return FALSE;
 }
 
@@ -223,6 +234,7 @@ void GtkPanelWindow::set_decorated(bool decorated) {
 }
 
 void GtkPanelWindow::show_and_focus() {
+  awaiting_focus_ = true;
   gtk_window_set_skip_taskbar_hint(window_, FALSE);
   gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_present_with_time(window_, server_time(window_));
@@ -249,12 +261,16 @@ void GtkPanelWindow::set_style_mask(std::uint64_t) {}
 bool GtkPanelWindow::set_prevents_activation() { return false; }
 
 void GtkPanelWindow::show_and_make_key() {
+  awaiting_focus_ = true;
   gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_present_with_time(window_, server_time(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void GtkPanelWindow::order_out() { gtk_widget_hide(GTK_WIDGET(window_)); }
+void GtkPanelWindow::order_out() {
+  awaiting_focus_ = false;
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
 
 bool GtkPanelWindow::is_key() { return gtk_widget_get_visible(GTK_WIDGET(window_)) && gtk_window_is_active(window_); }
 

@@ -81,7 +81,32 @@ WebContext::WebContext(const config::FrontendAssets& assets, const std::filesyst
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context_, list.data());
   }
-  if (automation) webkit_web_context_set_automation_allowed(context_, TRUE);
+  if (automation) {
+    automation_ = true;
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+}
+
+void WebContext::set_automation_view(std::string application, std::function<WebKitWebView*()> provider) {
+  application_ = std::move(application);
+  automation_view_ = std::move(provider);
+}
+
+void WebContext::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  auto* context = static_cast<WebContext*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, context->application_.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+}
+
+WebKitWebView* WebContext::on_create_web_view(WebKitAutomationSession*, gpointer self) {
+  auto* context = static_cast<WebContext*>(self);
+  // WebKit refuses a view that is not controlled by automation, so a null
+  // answer or a plain view fails the session's request instead of hanging it.
+  return context->automation_view_ ? context->automation_view_() : nullptr;
 }
 
 WebContext::~WebContext() {

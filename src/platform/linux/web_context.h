@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,24 @@ class WebContext {
 
   WebKitWebContext* get() const { return context_; }
   const config::FrontendAssets& assets() const { return assets_; }
+  // Whether views made on this context are to be driven by WebDriver.
+  bool automation() const { return automation_; }
+
+  // With automation: a WebDriver session that asks for a new window gets
+  // the view `provider` returns (a panel's view: the program opens no
+  // windows of its own for a session), and reports `application` as its
+  // browser name. Main thread, before the main loop runs.
+  void set_automation_view(std::string application, std::function<WebKitWebView*()> provider);
 
  private:
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
+
   const config::FrontendAssets& assets_;
   WebKitWebContext* context_ = nullptr;
+  bool automation_ = false;
+  std::string application_;
+  std::function<WebKitWebView*()> automation_view_;
 };
 
 }  // namespace jorvabel::platform::linux_desktop
