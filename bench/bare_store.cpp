@@ -85,7 +85,7 @@ const std::string_view kCleanupBeyondKeepSql =
     "SELECT id FROM clips WHERE favorited_at IS NULL ORDER BY sort_at DESC, id DESC LIMIT -1 OFFSET ?1";
 const std::string_view kRefreshFtsSql = "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2";
 const std::string_view kFindByHashSql =
-    "SELECT id FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1";
+    "SELECT id, rowid FROM clips WHERE content_hash = ?1 ORDER BY created_at DESC LIMIT 1";
 
 std::string like_param(std::string_view term) {
   std::string out = "%";

@@ -157,7 +157,7 @@ $("$bench" overview "${tsvs[@]}")
   idx_clips_source (source_id, source_name, last_used_at), idx_clips_type (content_type),
   idx_clips_unstarred_used (last_used_at) and idx_clips_unstarred_order (sort_at DESC, id DESC) where
   favorited_at IS NULL, idx_clips_starred_order (favorited_at DESC, id DESC) where favorited_at IS NOT NULL.
-- The differential test (tests/unit/differential) holds every plan to the specified statements, kept
+- The differential test (tests/unit/storage/database/differential_slow_test.cpp) holds every plan to the specified statements, kept
   verbatim in the test, on generated histories: fresh, migrated from versions 4 to 9, after deletes, retention
   and clearing, with a full-text table out of step, and in memory.
 

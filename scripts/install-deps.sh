@@ -5,7 +5,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y --no-install-recommends \
-  build-essential cmake pkg-config git ca-certificates \
+  build-essential cmake pkg-config git ca-certificates ccache \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev \
   libstb-dev libtiff-dev libidn2-dev \
   libgdk-pixbuf2.0-bin librsvg2-common \

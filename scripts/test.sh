@@ -2,7 +2,9 @@
 # Installs what Jorvabel needs, builds it, and runs every test suite: the
 # unit, command-line and front-end suites in a normal build, then the unit
 # and command-line suites again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Ends with one line counting both runs.
+# UndefinedBehaviorSanitizer, then the unit suites under ThreadSanitizer (the
+# lock, runtime and main-loop code runs on several threads). Ends with one
+# line counting all three runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,14 +37,31 @@ run_ctest() {
   failed=$((failed + bad))
 }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# ccache, where installed, serves a later run's compilations from this one's,
+# also from another checkout of the same sources (paths below the source
+# folder are hashed relative to it).
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build build -j"$jobs"
 run_ctest build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_SANITIZE=ON \
-  -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF
+  -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
 cmake --build build-sanitize -j"$jobs"
 run_ctest build-sanitize -L 'unit|cli'
+
+# ThreadSanitizer: the unit suites alone (what they need is all it builds);
+# a reported race fails the test that met it.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_TSAN=ON \
+  -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
+cmake --build build-tsan -j"$jobs" --target unit_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+run_ctest build-tsan -L unit
 
 echo "total: $passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then status=1; fi

@@ -9,6 +9,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import threading
 import zlib
 
 from webdriver import Driver, wait_for
@@ -189,6 +190,7 @@ class Clipboard:
             if owner.poll() is None:
                 owner.kill()
             owner.wait()
+            owner.stdout.close()
 
 
 class PasteTarget:
@@ -225,23 +227,40 @@ class Tray:
         self.proc = subprocess.Popen([TRAY_HOST], stdout=subprocess.PIPE, text=True)
         if self.proc.stdout.readline().strip() != "ready":
             raise AssertionError("the tray could not start")
+        self.docked = []
+        threading.Thread(target=self._read, daemon=True).start()
 
-    def docked_icon(self):
-        """Waits for the program's status item ("main-tray") to dock; answers
-        the centre of its icon on screen."""
-        line = self.proc.stdout.readline().split()
-        if not line or line[0] != "docked":
-            raise AssertionError(f"no icon docked in the tray: {line}")
-        icon = wait_for(lambda: next(iter(x("xdotool", "search", "--onlyvisible", "--classname", "^main-tray$",
-                                             check=False).split()), None), "the status item's icon in the tray")
+    def _read(self):
+        for line in self.proc.stdout:
+            words = line.split()
+            if len(words) == 2 and words[0] == "docked":
+                self.docked.append(words[1])
+
+    @staticmethod
+    def _shown_item(window):
+        """The centre of the docked `window` while it is on screen (only our icon docks here)."""
+        result = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True, timeout=30)
+        info = dict(line.strip().split(":", 1) for line in result.stdout.splitlines() if ":" in line)
+        if result.returncode != 0 or "IsViewable" not in info.get("Map State", ""):
+            return None
         # xwininfo's absolute corner: xdotool counts an embedded window's offset twice.
-        info = dict(line.strip().split(":", 1) for line in x("xwininfo", "-id", icon).splitlines() if ":" in line)
         left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
         return (left + int(info["Width"]) // 2, top + int(info["Height"]) // 2)
+
+    def docked_icon(self):
+        """Waits for the program's status item to dock and show (GTK may
+        dock a first window and replace it); answers its centre on screen."""
+        try:
+            return wait_for(lambda: next((c for c in map(self._shown_item, reversed(self.docked)) if c), None),
+                            "the status item's icon in the tray")
+        except AssertionError as failure:
+            states = {w: x("xwininfo", "-id", w, check=False).replace("\n", " ")[:200] for w in self.docked}
+            raise AssertionError(f"{failure}; docked windows: {states}") from None
 
     def stop(self):
         self.proc.kill()
         self.proc.wait()
+        self.proc.stdout.close()
 
 
 def click_at(point, button=1):

@@ -279,6 +279,8 @@ class Journeys(unittest.TestCase):
             self.assertIn("Another Jorvabel instance is using this database. Close it, then restart this app.", text)
             self.assertIn("Your data has not been deleted.", text)
         self.assertTrue(program.shown("main"))
+        main = program.page("main")
+        wait_for(lambda: main.run("return document.hasFocus()"), "the failure window to take the keyboard")
         # The main window turns into a normal framed window the user can find.
         window = visible_windows("Jorvabel")[0]
         frame = x("xprop", "-id", window, "_NET_FRAME_EXTENTS")

@@ -2,6 +2,7 @@
 journeys use, spoken to WebKitWebDriver with urllib (no pip packages)."""
 
 import base64
+import ctypes
 import json
 import os
 import socket
@@ -17,6 +18,12 @@ class WebDriverError(Exception):
     def __init__(self, status, error, message):
         super().__init__(f"{status} {error}: {message}")
         self.error = error
+
+
+def _end_with_parent():
+    """In the child: ends it when the test process ends, even when the test
+    is killed (a ctest timeout) and cannot stop it itself."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, 15)  # PR_SET_PDEATHSIG, SIGTERM
 
 
 def free_port():
@@ -48,7 +55,7 @@ class Driver:
         self.port = free_port()
         self.log = open(log_path, "ab")
         self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=local"], env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+                                     stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=_end_with_parent)
         self.base = f"http://127.0.0.1:{self.port}"
         wait_for(self._ready, "WebKitWebDriver to listen", deadline=15)
 

@@ -15,6 +15,7 @@ rules=(
   '^src/support/ ;; - ;; ^#include +" ;; ^#include +"support/ ;; src/support includes only itself'
   '^src/([a-z_]+/)*model(/|\.(h|cpp)$) ;; - ;; ^#include +"storage/ ;; - ;; models never include storage'
   '^(src|tools)/ ;; ^src/(platform/linux|app/desktop)/ ;; ^#include +<(gtk|gdk|gdkx|webkit2|webkit|JavaScriptCore|X11)/ ;; - ;; nothing outside src/platform/linux includes GTK, WebKit or X11'
+  '^src/ ;; ^src/(platform/headless|app)/ ;; ^#include +"platform/headless/ ;; - ;; only the programs and the fakes themselves include a headless fake'
   '^src/platform/ ;; - ;; ^#include +"((storage|history|settings)/|[^"]*service) ;; - ;; nothing in src/platform includes storage, history, settings or services'
 )
 
@@ -25,16 +26,17 @@ for rule in "${rules[@]}"; do
   exempt="${rest%% ;; *}"; rest="${rest#* ;; }"
   forbidden="${rest%% ;; *}"; rest="${rest#* ;; }"
   allowed="${rest%% ;; *}"; name="${rest#* ;; }"
-  while IFS= read -r file; do
-    [[ "$file" =~ $scope ]] || continue
-    if [ "$exempt" != "-" ] && [[ "$file" =~ $exempt ]]; then continue; fi
-    while IFS= read -r hit; do
-      [ -n "$hit" ] || continue
-      if [ "$allowed" != "-" ] && [[ "$hit" =~ $allowed ]]; then continue; fi
-      echo "layer rule broken ($name): $file: $hit"
-      failed=1
-    done < <(grep -E "$forbidden" "$file" || true)
-  done <<<"$files"
+  covered=$(grep -E "$scope" <<<"$files" || true)
+  if [ "$exempt" != "-" ]; then covered=$(grep -vE "$exempt" <<<"$covered" || true); fi
+  [ -n "$covered" ] || continue
+  # file:line, one a hit; the line's own text decides whether it is allowed.
+  while IFS= read -r hit; do
+    [ -n "$hit" ] || continue
+    file="${hit%%:*}"; line="${hit#*:}"
+    if [ "$allowed" != "-" ] && [[ "$line" =~ $allowed ]]; then continue; fi
+    echo "layer rule broken ($name): $file: $line"
+    failed=1
+  done < <(xargs grep -HE "$forbidden" <<<"$covered" || true)
 done
 
 if [ "$failed" -ne 0 ]; then exit 1; fi

@@ -140,9 +140,15 @@ class Desktop:
         self.display = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.display)
         wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0, "the display")
-        self.procs.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL))
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"), "openbox")
+        self.wm_log = open(os.path.join(ARTIFACTS, "openbox.log"), "w")
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.wm_log, stderr=self.wm_log)
+        self.procs.append(openbox)
+
+        def managing():
+            assert openbox.poll() is None, f"openbox exited with {openbox.returncode} (see openbox.log)"
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root")
+
+        wait_for(managing, "openbox")
 
     def run(self, *args):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True).stdout
@@ -156,6 +162,7 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+        self.wm_log.close()
 
 
 class Program:
@@ -527,19 +534,24 @@ class DesktopTest(unittest.TestCase):
         watcher.expect("refused")
         wait_for(lambda: program.inspect()["status_item"]["form"] == "status_icon", "the tray icon after the refusal")
 
-    def test_tray_icon_clicks_toggle_the_panels_without_a_watcher(self):
+    def start_with_tray(self):
+        """The test tray, then the program without a session bus (the status
+        icon alone serves) with its icon docked; answers the program and the
+        icon's centre as xdotool arguments."""
         tray = LineProcess([TRAY_HOST], self.desktop.env)
         self.addCleanup(tray.stop)
         tray.expect("ready")
-        # No session bus at all: the status icon alone serves.
         program = self.start(args=("--control-stdin", "--autostart"))
         tray.expect("docked")
         status = wait_for(lambda: (lambda item: item.get("icon_rect") and item)(program.inspect()["status_item"]),
                           "the icon embedded in the tray")
         self.assertEqual(status["form"], "status_icon")
         rect = status["icon_rect"]
-        x, y = str(int(rect["x"] + rect["width"] / 2)), str(int(rect["y"] + rect["height"] / 2))
         self.page_ready(program, "quick")
+        return program, str(int(rect["x"] + rect["width"] / 2)), str(int(rect["y"] + rect["height"] / 2))
+
+    def test_tray_icon_clicks_toggle_the_panels_without_a_watcher(self):
+        program, x, y = self.start_with_tray()
         for button, shown in (("1", True), ("3", False), ("3", True)):
             with self.subTest(button=button, shown=shown):
                 self.desktop.run("xdotool", "mousemove", x, y, "click", button)
@@ -566,6 +578,30 @@ class DesktopTest(unittest.TestCase):
         finally:
             self.desktop.run("xdotool", "mouseup", "1")
         wait_for(lambda: not self.shown(program), "the release hiding the main panel")
+
+    def test_the_quick_panel_hands_over_to_the_main_panel(self):
+        # The quick panel has the focus and goes; the main panel comes and gets
+        # the focus a moment later from the window manager: the moment between
+        # is no loss of activation that would dismiss the main panel again.
+        program, x, y = self.start_with_tray()
+        windows = lambda: program.inspect()["windows"]
+        handovers = [
+            ("the hotkey", lambda: self.desktop.run("xdotool", "key", "ctrl+super+c")),
+            ("Open full history", lambda: program.js("quick", "await window.__JORVABEL_BRIDGE__.invoke("
+                                                              "'show_full_panel', {}); return true")),
+        ]
+        for name, hand_over in handovers:
+            with self.subTest(handover=name):
+                self.desktop.run("xdotool", "mousemove", x, y, "click", "1")
+                wait_for(lambda: windows()["quick"]["active"] and not windows()["main"]["visible"],
+                         "the focused quick panel")
+                hand_over()
+                wait_for(lambda: windows()["main"]["active"] or not windows()["main"]["visible"],
+                         "the main panel focused or gone")
+                self.assertTrue(windows()["main"]["visible"])
+                self.assertFalse(windows()["quick"]["visible"])
+                self.desktop.run("xdotool", "key", "ctrl+super+c")
+                wait_for(lambda: not windows()["main"]["visible"], "the hotkey hiding the main panel")
 
     def test_outside_click_hides_and_inside_click_keeps_the_panel(self):
         program = self.start()

@@ -31,11 +31,21 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("XDG_SESSION_TYPE", None)
+        self.openbox_log = tempfile.TemporaryFile()
         self.openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        self.wait(lambda: self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").returncode == 0
-                  and "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
-                  "openbox")
+                                        stderr=self.openbox_log)
+        try:
+            self.wait(self.window_manager_ready, "openbox", timeout=30)
+        except Exception:
+            self.stop()
+            raise
+
+    def window_manager_ready(self):
+        if self.openbox.poll() is not None:
+            self.openbox_log.seek(0)
+            raise RuntimeError(f"openbox ended with status {self.openbox.returncode}: "
+                               f"{self.openbox_log.read().decode(errors='replace')}")
+        return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
 
     def run(self, *cmd, input=None):
         return subprocess.run(cmd, env=self.env, capture_output=True, text=True, input=input, timeout=10)
@@ -52,6 +62,7 @@ class Desktop:
         for proc in (self.openbox, self.xvfb):
             proc.kill()
             proc.wait()
+        self.openbox_log.close()
 
 
 class App:

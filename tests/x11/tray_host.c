@@ -9,12 +9,24 @@
 
 enum { kIcon = 24, kSlots = 4, kRequestDock = 0, kEmbeddedNotify = 0 };
 
+/* An icon may be gone before its dock request is read (a tray does not
+ * end for that): errors are counted, not fatal. */
+static int x_errors;
+
+static int count_error(Display *display, XErrorEvent *event) {
+  (void)display;
+  (void)event;
+  ++x_errors;
+  return 0;
+}
+
 int main(void) {
   Display *display = XOpenDisplay(NULL);
   if (!display) {
     fprintf(stderr, "tray-host: cannot open the display\n");
     return 1;
   }
+  XSetErrorHandler(count_error);
   int screen = DefaultScreen(display);
   Window root = RootWindow(display, screen);
   XSetWindowAttributes attributes;
@@ -65,6 +77,9 @@ int main(void) {
       continue;
     }
     Window icon = (Window)event.xclient.data.l[2];
+    /* In the save-set, the icon outlives this host: it goes back to the root
+     * window instead of being destroyed with the strip. */
+    XAddToSaveSet(display, icon);
     XReparentWindow(display, icon, tray, docked * kIcon, 0);
     XResizeWindow(display, icon, kIcon, kIcon);
     XClientMessageEvent notify;
@@ -78,7 +93,9 @@ int main(void) {
     notify.data.l[3] = (long)tray;
     XSendEvent(display, icon, False, NoEventMask, (XEvent *)&notify);
     XMapWindow(display, icon);
-    XFlush(display);
+    int errors = x_errors;
+    XSync(display, False);
+    if (x_errors != errors) continue;
     ++docked;
     printf("docked 0x%lx\n", icon);
     fflush(stdout);

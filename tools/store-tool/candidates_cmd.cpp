@@ -13,7 +13,6 @@
 #include "tools/store-tool/query_args.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_candidates(std::span<const std::string_view> args) {
   std::optional<support::rfc3339::Timestamp> cutoff;
@@ -41,7 +40,4 @@ error::Result<std::string> run_candidates(std::span<const std::string_view> args
   return out;
 }
 
-REGISTER_COMMAND("candidates", "candidates DB CUTOFF KEEP", 3, 3, run_candidates);
-
-}  // namespace
 }  // namespace jorvabel::tools

@@ -145,6 +145,8 @@ error::Result<history::model::NewClip> parse_clip(std::string_view text) {
   return clip;
 }
 
+}  // namespace
+
 error::Result<std::string> run_capture(std::span<const std::string_view> args) {
   auto clip = parse_clip(read_stdin());
   if (!clip) return std::unexpected(clip.error());
@@ -153,7 +155,4 @@ error::Result<std::string> run_capture(std::span<const std::string_view> args) {
   return (*db)->capture_clip(*clip);
 }
 
-REGISTER_COMMAND("capture", "capture DB < clip.json", 1, 1, run_capture);
-
-}  // namespace
 }  // namespace jorvabel::tools

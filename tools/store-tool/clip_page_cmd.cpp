@@ -7,7 +7,6 @@
 #include "tools/store-tool/query_args.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_clip_page(std::span<const std::string_view> args) {
   auto page_size = query_args::parse_u32(args[2], "PAGE_SIZE");
@@ -19,7 +18,4 @@ error::Result<std::string> run_clip_page(std::span<const std::string_view> args)
   return std::to_string(*page);
 }
 
-REGISTER_COMMAND("clip-page", "clip-page DB ID PAGE_SIZE", 3, 3, run_clip_page);
-
-}  // namespace
 }  // namespace jorvabel::tools

@@ -1,9 +1,8 @@
-// store-tool subcommands register themselves here, one file each, and share
-// the helpers below.
+// store-tool's subcommands (their table is in main.cpp) and the helpers they
+// share.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,7 +19,7 @@ namespace jorvabel::tools {
 // A subcommand gets its own arguments (after the subcommand name) and answers
 // the text to print on standard output (a trailing newline is added), or the
 // error whose code is printed instead.
-using CommandFn = std::function<error::Result<std::string>(std::span<const std::string_view> args)>;
+using CommandFn = error::Result<std::string> (*)(std::span<const std::string_view> args);
 
 struct Command {
   std::string_view name;
@@ -31,8 +30,22 @@ struct Command {
   CommandFn run;
 };
 
-// Adds a subcommand at static-initialisation time; see REGISTER_COMMAND.
-bool register_command(Command command);
+// The subcommands, one file each (<name>_cmd.cpp); main.cpp lists them.
+error::Result<std::string> run_candidates(std::span<const std::string_view> args);
+error::Result<std::string> run_capture(std::span<const std::string_view> args);
+error::Result<std::string> run_clip_page(std::span<const std::string_view> args);
+error::Result<std::string> run_facets(std::span<const std::string_view> args);
+error::Result<std::string> run_get(std::span<const std::string_view> args);
+error::Result<std::string> run_hold(std::span<const std::string_view> args);
+error::Result<std::string> run_hotkey(std::span<const std::string_view> args);
+error::Result<std::string> run_open(std::span<const std::string_view> args);
+error::Result<std::string> run_query(std::span<const std::string_view> args);
+error::Result<std::string> run_settings_get(std::span<const std::string_view> args);
+error::Result<std::string> run_settings_normalize(std::span<const std::string_view> args);
+error::Result<std::string> run_settings_record_check(std::span<const std::string_view> args);
+error::Result<std::string> run_settings_set_language(std::span<const std::string_view> args);
+error::Result<std::string> run_settings_skip(std::span<const std::string_view> args);
+
 
 // A Validation error "usage: <usage>" unless `args` holds from min_args to
 // max_args arguments. Checked before `run` is called, so a command may read
@@ -47,10 +60,3 @@ error::Result<std::shared_ptr<storage::database::Database>> open_database(std::s
 std::string read_stdin();
 
 }  // namespace jorvabel::tools
-
-#define JORVABEL_CONCAT_INNER(a, b) a##b
-#define JORVABEL_CONCAT(a, b) JORVABEL_CONCAT_INNER(a, b)
-// REGISTER_COMMAND(name, usage, min_args, max_args, fn)
-#define REGISTER_COMMAND(name, usage, min_args, max_args, fn)                  \
-  static const bool JORVABEL_CONCAT(registered_, __LINE__) =                   \
-      ::jorvabel::tools::register_command({name, usage, min_args, max_args, fn})

@@ -6,7 +6,6 @@
 #include "tools/store-tool/query_args.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_facets(std::span<const std::string_view> args) {
   auto query = query_args::parse_query(args[1]);
@@ -18,7 +17,4 @@ error::Result<std::string> run_facets(std::span<const std::string_view> args) {
   return history::model::to_json(*facets);
 }
 
-REGISTER_COMMAND("facets", "facets DB JSON [SOURCE_QUERY]", 2, 3, run_facets);
-
-}  // namespace
 }  // namespace jorvabel::tools

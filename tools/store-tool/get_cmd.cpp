@@ -12,7 +12,6 @@
 #include "tools/store-tool/command.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_get(std::span<const std::string_view> args) {
   auto db = open_database(args[0]);
@@ -35,7 +34,4 @@ error::Result<std::string> run_get(std::span<const std::string_view> args) {
   return out;
 }
 
-REGISTER_COMMAND("get", "get DB ID", 2, 2, run_get);
-
-}  // namespace
 }  // namespace jorvabel::tools

@@ -9,7 +9,6 @@
 #include "tools/store-tool/query_args.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_hold(std::span<const std::string_view> args) {
   auto seconds = query_args::parse_u32(args[1], "SECONDS");
@@ -20,7 +19,4 @@ error::Result<std::string> run_hold(std::span<const std::string_view> args) {
   return "ok";
 }
 
-REGISTER_COMMAND("hold", "hold DB SECONDS", 2, 2, run_hold);
-
-}  // namespace
 }  // namespace jorvabel::tools

@@ -5,7 +5,6 @@
 #include "tools/store-tool/command.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_hotkey(std::span<const std::string_view> args) {
   auto valid = settings::hotkey::validate_hotkey(args[0]);
@@ -13,7 +12,4 @@ error::Result<std::string> run_hotkey(std::span<const std::string_view> args) {
   return std::string("ok");
 }
 
-REGISTER_COMMAND("hotkey", "hotkey CHORD", 1, 1, run_hotkey);
-
-}  // namespace
 }  // namespace jorvabel::tools

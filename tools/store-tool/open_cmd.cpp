@@ -6,7 +6,6 @@
 #include "tools/store-tool/command.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_open(std::span<const std::string_view> args) {
   auto db = open_database(args[0]);
@@ -14,7 +13,4 @@ error::Result<std::string> run_open(std::span<const std::string_view> args) {
   return "ok";
 }
 
-REGISTER_COMMAND("open", "open DB", 1, 1, run_open);
-
-}  // namespace
 }  // namespace jorvabel::tools

@@ -5,7 +5,6 @@
 #include "tools/store-tool/query_args.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_query(std::span<const std::string_view> args) {
   auto query = query_args::parse_query(args[1]);
@@ -17,7 +16,4 @@ error::Result<std::string> run_query(std::span<const std::string_view> args) {
   return history::model::to_json(*page);
 }
 
-REGISTER_COMMAND("query", "query DB JSON", 2, 2, run_query);
-
-}  // namespace
 }  // namespace jorvabel::tools

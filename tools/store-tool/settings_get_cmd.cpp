@@ -8,7 +8,6 @@
 #include "tools/store-tool/command.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_settings_get(std::span<const std::string_view> args) {
   auto db = open_database(args[0]);
@@ -18,7 +17,4 @@ error::Result<std::string> run_settings_get(std::span<const std::string_view> ar
   return settings::model::to_json(*settings);
 }
 
-REGISTER_COMMAND("settings-get", "settings-get DB", 1, 1, run_settings_get);
-
-}  // namespace
 }  // namespace jorvabel::tools

@@ -6,7 +6,6 @@
 #include "tools/store-tool/command.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_settings_normalize(std::span<const std::string_view>) {
   auto settings = settings::model::read_settings(read_stdin());
@@ -15,7 +14,4 @@ error::Result<std::string> run_settings_normalize(std::span<const std::string_vi
   return settings::model::to_json(*settings);
 }
 
-REGISTER_COMMAND("settings-normalize", "settings-normalize < RECORD", 0, 0, run_settings_normalize);
-
-}  // namespace
 }  // namespace jorvabel::tools

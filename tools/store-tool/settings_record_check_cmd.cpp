@@ -7,7 +7,6 @@
 #include "tools/store-tool/command.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_settings_record_check(std::span<const std::string_view> args) {
   auto db = open_database(args[0]);
@@ -15,7 +14,4 @@ error::Result<std::string> run_settings_record_check(std::span<const std::string
   return settings::service::SettingsService(*db).record_update_check();
 }
 
-REGISTER_COMMAND("settings-record-check", "settings-record-check DB", 1, 1, run_settings_record_check);
-
-}  // namespace
 }  // namespace jorvabel::tools

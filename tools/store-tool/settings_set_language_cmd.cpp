@@ -23,6 +23,8 @@ std::optional<LanguagePreference> language_from_text(std::string_view text) {
   return std::nullopt;
 }
 
+}  // namespace
+
 error::Result<std::string> run_settings_set_language(std::span<const std::string_view> args) {
   auto language = language_from_text(args[1]);
   if (!language) {
@@ -36,7 +38,4 @@ error::Result<std::string> run_settings_set_language(std::span<const std::string
   return std::string(settings::model::to_text(*stored));
 }
 
-REGISTER_COMMAND("settings-set-language", "settings-set-language DB LANG", 2, 2, run_settings_set_language);
-
-}  // namespace
 }  // namespace jorvabel::tools

@@ -7,7 +7,6 @@
 #include "tools/store-tool/command.h"
 
 namespace jorvabel::tools {
-namespace {
 
 error::Result<std::string> run_settings_skip(std::span<const std::string_view> args) {
   auto db = open_database(args[0]);
@@ -17,7 +16,4 @@ error::Result<std::string> run_settings_skip(std::span<const std::string_view> a
   return "ok";
 }
 
-REGISTER_COMMAND("settings-skip", "settings-skip DB VERSION", 2, 2, run_settings_skip);
-
-}  // namespace
 }  // namespace jorvabel::tools

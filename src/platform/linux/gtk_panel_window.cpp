@@ -131,7 +131,9 @@ gboolean GtkPanelWindow::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self
   auto* window = static_cast<GtkPanelWindow*>(self);
   // X11 grants focus asynchronously: a focus-in that arrives after the
   // window was hidden again says nothing about a shown panel.
-  if (window->focus_handler_ && gtk_widget_get_mapped(widget)) window->focus_handler_(true);
+  if (!gtk_widget_get_mapped(widget)) return FALSE;
+  window->awaiting_focus_ = false;
+  if (window->focus_handler_) window->focus_handler_(true);
   return FALSE;
 }
 
@@ -232,6 +234,7 @@ void GtkPanelWindow::set_decorated(bool decorated) {
 }
 
 void GtkPanelWindow::show_and_focus() {
+  awaiting_focus_ = true;
   gtk_window_set_skip_taskbar_hint(window_, FALSE);
   gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_present_with_time(window_, server_time(window_));
@@ -258,12 +261,16 @@ void GtkPanelWindow::set_style_mask(std::uint64_t) {}
 bool GtkPanelWindow::set_prevents_activation() { return false; }
 
 void GtkPanelWindow::show_and_make_key() {
+  awaiting_focus_ = true;
   gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_present_with_time(window_, server_time(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void GtkPanelWindow::order_out() { gtk_widget_hide(GTK_WIDGET(window_)); }
+void GtkPanelWindow::order_out() {
+  awaiting_focus_ = false;
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
 
 bool GtkPanelWindow::is_key() { return gtk_widget_get_visible(GTK_WIDGET(window_)) && gtk_window_is_active(window_); }
 

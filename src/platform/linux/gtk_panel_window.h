@@ -60,6 +60,9 @@ class GtkPanelWindow final : public PanelWindow {
   void evaluate(const std::string& script);
   // Starts a move of the window with the pointer (a drag strip was pressed).
   void begin_move();
+  // True from a show that asks for the focus until the focus arrives or the
+  // window is hidden: the window manager grants it some time after the show.
+  bool awaiting_focus() const { return awaiting_focus_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
 
  private:
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
@@ -75,6 +78,7 @@ class GtkPanelWindow final : public PanelWindow {
   WebKitUserContentManager* content_ = nullptr;
   FocusHandler focus_handler_;
   bool panel_ = false;
+  bool awaiting_focus_ = false;
 };
 
 // Screens from GDK monitors, in desktop coordinates.

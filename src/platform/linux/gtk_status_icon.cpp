@@ -21,7 +21,9 @@ error::Result<void> GtkStatusItem::install(StatusItemDefinition definition) {
   definition_ = std::move(definition);
   icon_ = gtk_status_icon_new_from_pixbuf(*pixbuf);
   g_object_unref(*pixbuf);
-  gtk_status_icon_set_name(icon_, definition_.id.c_str());
+  // No gtk_status_icon_set_name: on a docked icon it unrealizes the tray
+  // window to rename it, so the tray embeds a window that is gone and then
+  // a second one. The item's id is the D-Bus item's Id.
   gtk_status_icon_set_tooltip_text(icon_, definition_.tooltip.c_str());
   gtk_status_icon_set_visible(icon_, TRUE);
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);

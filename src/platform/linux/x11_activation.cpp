@@ -5,6 +5,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -141,8 +142,13 @@ gboolean X11Activation::settle(gpointer self) {
   auto* activation = static_cast<X11Activation*>(self);
   activation->settle_pending_ = false;
   // A keyboard grab (our own hotkey's, while its chord is pressed) takes the
-  // focus from the active window only until it ends: no loss of activation.
-  bool active = activation->is_active() || (activation->was_active_ && activation->keyboard_grabbed_);
+  // focus from the active window only until it ends, and a panel shown in
+  // place of another (the quick panel handing over to the main one) has the
+  // focus once the window manager grants it: neither is a loss of activation.
+  bool handing_over = std::ranges::any_of(activation->windows_->all(),
+                                          [](const auto& window) { return window->awaiting_focus(); });
+  bool active =
+      activation->is_active() || (activation->was_active_ && (activation->keyboard_grabbed_ || handing_over));
   bool resigned = activation->was_active_ && !active;
   activation->was_active_ = active;
   if (resigned) {

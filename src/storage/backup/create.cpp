@@ -17,7 +17,7 @@ namespace {
 using error::AppError;
 using error::Result;
 
-constexpr std::string_view LOG_TARGET = "jorvabel_lib::storage::backup";
+constexpr std::string_view kLogTarget = "jorvabel_lib::storage::backup";
 
 // A failed descriptor call as Storage.
 Result<void> checked(std::expected<void, std::error_code> done) {
@@ -92,7 +92,7 @@ Result<std::filesystem::path> create(sqlite::Connection& live, const std::filesy
   if (auto r = checked(dir.sync()); !r) return std::unexpected(r.error());
   if (auto r = checked(dir.close()); !r) return std::unexpected(r.error());
 
-  support::log::info(LOG_TARGET, "database migration backup completed: {}", final_path.string());
+  support::log::info(kLogTarget, "database migration backup completed: {}", final_path.string());
   return final_path;
 }
 

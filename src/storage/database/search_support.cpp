@@ -16,7 +16,7 @@ namespace {
 
 using error::Result;
 
-constexpr std::string_view LOG_TARGET = "jorvabel_lib::storage::search";
+constexpr std::string_view kLogTarget = "jorvabel_lib::storage::search";
 
 // The indexes the query plans use, each with what it serves. The schema
 // version does not change for them: a database without them is still a
@@ -74,7 +74,7 @@ Result<bool> invariant_holds(sqlite::Connection& conn) {
 // rowid, as the migration to version 7 builds it but with the rowids kept.
 Result<void> rebuild(sqlite::Connection& conn) {
   if (auto r = conn.exec("DROP TABLE clips_fts"); !r) return r;
-  if (auto r = conn.exec(migrations::CLIPS_FTS_TABLE); !r) return r;
+  if (auto r = conn.exec(migrations::kClipsFtsTable); !r) return r;
   auto read = conn.prepare("SELECT rowid, id, plain_text, preview, source_name FROM clips");
   if (!read) return std::unexpected(read.error());
   auto insert = conn.prepare(
@@ -101,7 +101,7 @@ Result<void> rebuild(sqlite::Connection& conn) {
 Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
   SearchSupport out;
   if (!conn.prepare(kContentProbe)) {
-    support::log::warn(LOG_TARGET, "full-text table has an unknown layout; searching without the added indexes");
+    support::log::warn(kLogTarget, "full-text table has an unknown layout; searching without the added indexes");
     return out;
   }
   auto present = single_integer(conn, kCountIndexes);
@@ -124,7 +124,7 @@ Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
     if (auto r = conn.exec(sql); !r) return std::unexpected(r.error());
   }
   if (auto r = tx->commit(); !r) return std::unexpected(r.error());
-  if (out.realigned) support::log::info(LOG_TARGET, "full-text table rebuilt in step with clips");
+  if (out.realigned) support::log::info(kLogTarget, "full-text table rebuilt in step with clips");
   out.plans = SearchPlans::Indexed;
   return out;
 }
@@ -134,7 +134,7 @@ Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
 SearchSupport prepare_search(sqlite::Connection& conn) {
   auto prepared = prepare_in(conn);
   if (prepared) return *prepared;
-  support::log::warn(LOG_TARGET, "could not prepare the search indexes ({}); searching without them",
+  support::log::warn(kLogTarget, "could not prepare the search indexes ({}); searching without them",
                      prepared.error().message());
   return SearchSupport{};
 }

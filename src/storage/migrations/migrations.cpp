@@ -21,10 +21,7 @@ namespace {
 using error::AppError;
 using error::Result;
 
-constexpr std::string_view LOG_TARGET = "jorvabel_lib::storage::migrations";
-
-// The pragma below cannot take a bound value, so its text names the version.
-static_assert(CURRENT_SCHEMA_VERSION == 10, "update \"PRAGMA user_version = 10\" with the schema version");
+constexpr std::string_view kLogTarget = "jorvabel_lib::storage::migrations";
 
 // Reads the first column of a statement's one row as a 32-bit unsigned
 // number; none when the statement gives no row.
@@ -49,31 +46,6 @@ Result<bool> has_row(sqlite::Connection& conn, std::string_view sql) {
   return *step == sqlite::Step::Row;
 }
 
-// Version 9 gained favorited_at; it is the only change from 8.
-Result<void> migrate_v8_to_v9(sqlite::Connection& conn) {
-  return sqlite::execute(conn, "ALTER TABLE clips ADD COLUMN favorited_at TEXT");
-}
-
-// Version 10 records the lowest program version allowed to open the file.
-Result<void> migrate_v9_to_v10(sqlite::Connection& conn) {
-  if (auto r = conn.exec(DB_META_TABLE); !r) return r;
-  return sqlite::execute(conn, "INSERT INTO db_meta(key, value) VALUES ('min_compatible_version', ?1)",
-                         CURRENT_SCHEMA_VERSION);
-}
-
-// Runs the steps from `from` up to 10, each once, in order.
-Result<void> migrate_from(sqlite::Connection& conn, std::uint32_t from) {
-  using Step = Result<void> (*)(sqlite::Connection&);
-  // Index i holds the step that starts at version i + 4.
-  static constexpr std::array<Step, 6> steps = {
-      migrate_v4_to_v5, migrate_v5_to_v6, migrate_v6_to_v7, migrate_v7_to_v8, migrate_v8_to_v9, migrate_v9_to_v10,
-  };
-  for (std::uint32_t version = from; version < CURRENT_SCHEMA_VERSION; ++version) {
-    if (auto r = steps[version - 4](conn); !r) return r;
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<std::uint32_t> inspect(sqlite::Connection& conn) {
@@ -96,10 +68,10 @@ Result<std::uint32_t> inspect(sqlite::Connection& conn) {
     if (*objects) return std::unexpected(AppError::database_invalid("unversioned non-empty database"));
     return 0;
   }
-  if (version < 4) {
+  if (version < kOldestMigratedVersion) {
     return std::unexpected(AppError::database_invalid(fmt::format("unsupported legacy schema {}", version)));
   }
-  if (version < CURRENT_SCHEMA_VERSION) return version;
+  if (version < kCurrentSchemaVersion) return version;
 
   auto has_meta = has_row(conn, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'db_meta'");
   if (!has_meta) return std::unexpected(has_meta.error());
@@ -109,10 +81,10 @@ Result<std::uint32_t> inspect(sqlite::Connection& conn) {
   }
   auto minimum = read_u32(conn, "SELECT value FROM db_meta WHERE key = 'min_compatible_version'");
   if (!minimum) return std::unexpected(minimum.error());
-  if (!minimum->has_value() || **minimum < CURRENT_SCHEMA_VERSION || **minimum > version) {
+  if (!minimum->has_value() || **minimum < kCurrentSchemaVersion || **minimum > version) {
     return std::unexpected(AppError::database_invalid("invalid compatibility metadata"));
   }
-  if (**minimum > CURRENT_SCHEMA_VERSION) return std::unexpected(AppError::database_too_new(version, **minimum));
+  if (**minimum > kCurrentSchemaVersion) return std::unexpected(AppError::database_too_new(version, **minimum));
 
   if (auto r = validate_structure(conn); !r) return std::unexpected(r.error());
   return version;
@@ -141,9 +113,9 @@ Result<void> initialize(sqlite::Connection& conn, const std::optional<std::files
   if (!inspected) return std::unexpected(inspected.error());
   const std::uint32_t version = *inspected;
 
-  if (version == CURRENT_SCHEMA_VERSION) return {};
-  if (version > CURRENT_SCHEMA_VERSION) {
-    support::log::info(LOG_TARGET, "using compatible future database schema {}", version);
+  if (version == kCurrentSchemaVersion) return {};
+  if (version > kCurrentSchemaVersion) {
+    support::log::info(kLogTarget, "using compatible future database schema {}", version);
     return {};
   }
 
@@ -167,10 +139,10 @@ Result<void> initialize(sqlite::Connection& conn, const std::optional<std::files
     return std::unexpected(AppError::database_invalid("database changed before migration; restart Jorvabel"));
   }
 
-  support::log::info(LOG_TARGET, "migrating database schema {} to {}", version, CURRENT_SCHEMA_VERSION);
+  support::log::info(kLogTarget, "migrating database schema {} to {}", version, kCurrentSchemaVersion);
 
   if (version == 0) {
-    if (auto r = conn.exec(SCHEMA_BATCH); !r) return r;
+    if (auto r = conn.exec(kSchemaBatch); !r) return r;
     if (auto r = migrate_from(conn, 9); !r) return r;
   } else if (auto r = migrate_from(conn, version); !r) {
     return r;
@@ -178,20 +150,19 @@ Result<void> initialize(sqlite::Connection& conn, const std::optional<std::files
 
   // A later program may have recorded a higher floor; it is never lowered.
   if (auto r = sqlite::execute(conn, "UPDATE db_meta SET value = MAX(value, ?1) WHERE key = 'min_compatible_version'",
-                               CURRENT_SCHEMA_VERSION);
+                               kCurrentSchemaVersion);
       !r)
     return r;
-  if (auto r = conn.exec("PRAGMA user_version = 10"); !r) return r;
 
   if (auto r = validate_structure(conn); !r) return r;
   if (auto r = backup::verify(conn); !r) return r;
 
   if (auto r = tx->commit(); !r) return r;
-  support::log::info(LOG_TARGET, "database migration committed: schema {}", CURRENT_SCHEMA_VERSION);
+  support::log::info(kLogTarget, "database migration committed: schema {}", kCurrentSchemaVersion);
 
   if (path && version != 0) {
     if (auto r = backup::prune(*path); !r) {
-      support::log::warn(LOG_TARGET, "could not rotate database backups: {}", r.error().message());
+      support::log::warn(kLogTarget, "could not rotate database backups: {}", r.error().message());
     }
   }
   return {};

@@ -14,9 +14,9 @@ namespace jorvabel::storage::migrations {
   "    tokenize = 'trigram'\n" \
   ")"
 
-const std::string_view CLIPS_FTS_TABLE = JORVABEL_CLIPS_FTS_TABLE;
+const std::string_view kClipsFtsTable = JORVABEL_CLIPS_FTS_TABLE;
 
-const std::string_view SCHEMA_BATCH =
+const std::string_view kSchemaBatch =
     "PRAGMA foreign_keys = ON;\n"
     "CREATE TABLE clips (\n"
     "    id TEXT PRIMARY KEY,\n"
@@ -50,7 +50,7 @@ const std::string_view SCHEMA_BATCH =
     "    value_json TEXT NOT NULL\n"
     ");\n";
 
-const std::string_view DB_META_TABLE =
+const std::string_view kDbMetaTable =
     "CREATE TABLE db_meta (\n"
     "    key TEXT PRIMARY KEY NOT NULL,\n"
     "    value INTEGER NOT NULL CHECK(typeof(value) = 'integer' AND value > 0)\n"

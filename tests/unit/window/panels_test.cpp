@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "panel_fixture.h"
+#include "unit/window/panel_fixture.h"
 #include "window/macos/on_main.h"
 
 namespace jorvabel::window {
