@@ -52,7 +52,10 @@ run_ctest build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_SANITIZE=ON \
   -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
-cmake --build build-sanitize -j"$jobs"
+# Only what the unit and command-line suites run is built here (unit_tests
+# includes store-tool): the desktop program and the Xvfb tests run in the
+# normal build, and a two-core machine has no time to compile them twice.
+cmake --build build-sanitize -j"$jobs" --target unit_tests
 run_ctest build-sanitize -L 'unit|cli'
 
 # ThreadSanitizer: the unit suites alone (what they need is all it builds);

@@ -10,7 +10,7 @@ namespace jorvabel::commands {
 template <>
 struct ArgReader<onboarding::model::OnboardingState> {
   static std::expected<onboarding::model::OnboardingState, support::json::Error> read(const support::json::Value& v) {
-    return onboarding::model::from_json_value(support::json::to_nlohmann(v));
+    return onboarding::model::read_onboarding_state(support::json::to_nlohmann(v));
   }
 };
 
@@ -51,7 +51,7 @@ void add_shell_rows(CommandTable& table) {
       [](shell::App&, state::AppState& state) {
         auto stored = onboarding::service::OnboardingService(state.database).get();
         if (!stored) return Reply::app_error(stored.error());
-        return Reply::value(onboarding::model::to_json_text(*stored));
+        return Reply::value(onboarding::model::to_json(*stored));
       },
       Shared<state::AppState>{}));
 
@@ -60,7 +60,7 @@ void add_shell_rows(CommandTable& table) {
       [](shell::App&, state::AppState& state, onboarding::model::OnboardingState onboarding) {
         auto saved = onboarding::service::OnboardingService(state.database).save(std::move(onboarding));
         if (!saved) return Reply::app_error(saved.error());
-        return Reply::value(onboarding::model::to_json_text(*saved));
+        return Reply::value(onboarding::model::to_json(*saved));
       },
       Shared<state::AppState>{}, Arg<onboarding::model::OnboardingState>{"onboarding"}));
 }

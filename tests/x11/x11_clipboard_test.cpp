@@ -31,6 +31,10 @@ using platform::Bytes;
 
 const std::string kOwner = JORVABEL_SELECTION_OWNER;
 
+// How long a copy may take to become a clip. Only a bound on a wait that must end: a large image
+// is decoded and thumbnailed before the clip is stored, which takes seconds on a loaded machine.
+constexpr std::chrono::milliseconds kClipDeadline{20000};
+
 std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 class X11ClipboardTest : public ::testing::Test {
@@ -162,7 +166,7 @@ class X11ClipboardTest : public ::testing::Test {
 TEST_F(X11ClipboardTest, XclipTextIsOneTextClipWithOnlyPlainText) {
   Child xclip({"xclip", "-quiet", "-selection", "clipboard", "-i"}, write_file("t.txt", "hello from xclip"));
   ASSERT_TRUE(xclip.started());
-  ASSERT_TRUE(wait_clips(1, 1500ms));
+  ASSERT_TRUE(wait_clips(1, kClipDeadline));
   auto clip = last_clip();
   EXPECT_EQ(clip.summary.content_type, ContentType::Text);
   EXPECT_EQ(clip.plain_text, "hello from xclip");
@@ -174,7 +178,7 @@ TEST_F(X11ClipboardTest, PngWithTextFromOneOwnerIsAnImageClip) {
   const Bytes png = tests::common::png_of(1920, 1080);
   Child owner({kOwner, "image/png", write_file("i.png", png), "UTF8_STRING", write_file("t.txt", "caption")});
   ASSERT_TRUE(owner.wait_for_output("owned"));
-  ASSERT_TRUE(wait_clips(1, 3000ms));
+  ASSERT_TRUE(wait_clips(1, kClipDeadline));
   auto clip = last_clip();
   EXPECT_EQ(clip.summary.content_type, ContentType::Image);
   EXPECT_EQ(clip.summary.preview, "1920 \u00D7 1080");
@@ -190,7 +194,7 @@ TEST_F(X11ClipboardTest, PngWithTextFromOneOwnerIsAnImageClip) {
 TEST_F(X11ClipboardTest, LocalUriListIsAFileClip) {
   Child owner({kOwner, "text/uri-list", write_file("u.txt", "file:///srv/share/a%20b.txt\r\n")});
   ASSERT_TRUE(owner.wait_for_output("owned"));
-  ASSERT_TRUE(wait_clips(1, 3000ms));
+  ASSERT_TRUE(wait_clips(1, kClipDeadline));
   auto clip = last_clip();
   EXPECT_EQ(clip.summary.content_type, ContentType::File);
   EXPECT_EQ(clip.summary.preview, "a b.txt");
@@ -204,7 +208,7 @@ TEST_F(X11ClipboardTest, WebUriListIsNotAFileClip) {
   Child owner({kOwner, "text/uri-list", write_file("u.txt", "https://example.com/a\r\n"), "UTF8_STRING",
                write_file("t.txt", "https://example.com/a")});
   ASSERT_TRUE(owner.wait_for_output("owned"));
-  ASSERT_TRUE(wait_clips(1, 3000ms));
+  ASSERT_TRUE(wait_clips(1, kClipDeadline));
   auto clip = last_clip();
   EXPECT_EQ(clip.summary.content_type, ContentType::Link);
   EXPECT_TRUE(clip.summary.metadata.files.empty());
@@ -284,7 +288,7 @@ TEST_F(X11ClipboardTest, SilentOwnerTimesOutAndChangesStillCount) {
   auto text = (*context)->read_text();
   EXPECT_FALSE(text.has_value());
   Child xclip({"xclip", "-quiet", "-selection", "clipboard", "-i"}, write_file("t2.txt", "after"));
-  ASSERT_TRUE(wait_clips(1, 5000ms));
+  ASSERT_TRUE(wait_clips(1, kClipDeadline));
   EXPECT_GT((*context)->change_count().value(), before);
   EXPECT_EQ(last_clip().plain_text, "after");
 }

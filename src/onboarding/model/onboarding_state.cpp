@@ -137,7 +137,7 @@ bool OnboardingState::is_valid() const {
   return false;
 }
 
-std::string to_json_text(const OnboardingState& s) {
+std::string to_json(const OnboardingState& s) {
   std::string out = "{";
   auto key = [&](Field field) {
     if (field != kCompletedRevision) out += ',';
@@ -171,15 +171,15 @@ std::string to_json_text(const OnboardingState& s) {
   return out;
 }
 
-std::expected<OnboardingState, Error> from_json_text(std::string_view text) {
+std::expected<OnboardingState, Error> read_onboarding_state(std::string_view text) {
   auto parsed = parse(text);
   if (!parsed) return std::unexpected(parsed.error());
   return read_record(*parsed);
 }
 
-std::expected<OnboardingState, Error> from_json_value(const Value& value) { return read_record(value); }
+std::expected<OnboardingState, Error> read_onboarding_state(const Value& value) { return read_record(value); }
 
-std::expected<OnboardingState, Error> from_json_value(const nlohmann::json& value) {
+std::expected<OnboardingState, Error> read_onboarding_state(const nlohmann::json& value) {
   return read_record(from_nlohmann(value));
 }
 

@@ -53,25 +53,27 @@ struct OnboardingState {
 
 // Compact JSON: the four known keys in declared order (none as null), then
 // `extra` by key. Cannot fail.
-std::string to_json_text(const OnboardingState& state);
+std::string to_json(const OnboardingState& state);
 
 // Reads stored text holding exactly one object. "visited_steps" is required;
 // the other known keys may be missing (none). A repeated known key, a wrong
 // type, an unknown step or example, or a revision outside 0..4294967295 is
 // an error; other keys go to `extra`, the last of a repeated one winning.
 // Does not check is_valid().
-std::expected<OnboardingState, support::json::Error> from_json_text(std::string_view text);
+std::expected<OnboardingState, support::json::Error> read_onboarding_state(std::string_view text);
+inline std::expected<OnboardingState, support::json::Error> read_onboarding_state(const char* text) {
+  return read_onboarding_state(std::string_view(text));
+}
 // The same rules for an already parsed value (a command argument); a
 // support::json value keeps repeated keys, so a repeated known key is refused
 // there too.
-std::expected<OnboardingState, support::json::Error> from_json_value(const support::json::Value& value);
-std::expected<OnboardingState, support::json::Error> from_json_value(const nlohmann::json& value);
+std::expected<OnboardingState, support::json::Error> read_onboarding_state(const support::json::Value& value);
+std::expected<OnboardingState, support::json::Error> read_onboarding_state(const nlohmann::json& value);
 
-// The names the settings table finds this record's JSON by.
-inline std::string to_json(const OnboardingState& state) { return to_json_text(state); }
+// The reader the settings table finds for this record type.
 inline std::expected<OnboardingState, support::json::Error> read_json(std::type_identity<OnboardingState>,
                                                                       std::string_view text) {
-  return from_json_text(text);
+  return read_onboarding_state(text);
 }
 
 }  // namespace jorvabel::onboarding::model

@@ -55,7 +55,7 @@ TEST_F(OnboardingServiceTest, InitializeLeavesAStoredStateAsItIsEvenWhenInvalid)
   auto got = onboarding().get();
   ASSERT_TRUE(got);
   EXPECT_FALSE(got->is_valid());
-  EXPECT_EQ(model::to_json_text(*got),
+  EXPECT_EQ(model::to_json(*got),
             R"({"completed_revision":null,"current_step":null,"visited_steps":[],"selected_example":null,"x":{"a":2,"b":1}})");
 }
 
@@ -89,13 +89,13 @@ class SaveRule : public OnboardingServiceTest, public ::testing::WithParamInterf
 
 TEST_P(SaveRule, StoresValidStatesAndRefusesTheRest) {
   store(kNewInstallation);
-  auto state = model::from_json_text(GetParam().state);
+  auto state = model::read_onboarding_state(GetParam().state);
   ASSERT_TRUE(state) << state.error().text();
   auto saved = onboarding().save(*state);
   if (GetParam().accepted) {
     ASSERT_TRUE(saved) << saved.error().message();
     EXPECT_EQ(*saved, *state);
-    EXPECT_EQ(stored(), model::to_json_text(*state));
+    EXPECT_EQ(stored(), model::to_json(*state));
   } else {
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), error::AppError::validation("invalid onboarding state"));
@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(OnboardingJson, WritesKnownKeysFirstThenExtraKeysByByteOrder) {
-  auto state = model::from_json_text(R"({"zz":1,"selected_example":"link","visited_steps":["auto_paste"],"B":2,"zz":3})");
+  auto state = model::read_onboarding_state(R"({"zz":1,"selected_example":"link","visited_steps":["auto_paste"],"B":2,"zz":3})");
   ASSERT_TRUE(state);
-  EXPECT_EQ(model::to_json_text(*state),
+  EXPECT_EQ(model::to_json(*state),
             R"({"completed_revision":null,"current_step":null,"visited_steps":["auto_paste"],"selected_example":"link","B":2,"zz":3})");
 }
 
