@@ -102,16 +102,7 @@ void ControlDriver::handle(std::string_view text) {
       call.args.data = support::json::Object{};
     }
     job = [this, id, call = std::move(call)]() mutable {
-      std::string name = call.name;
-      auto respond = [this, id](commands::Reply reply) {
-        if (reply.ok) {
-          out_.ok(id, reply.json);
-        } else {
-          out_.err(id, reply.json);
-        }
-      };
-      if (!commands::dispatch_command(app_, table_, std::move(call), respond))
-        out_.err(id, text_json(commands::not_found_text(name)));
+      headless_driver::answer_call(app_, table_, out_, id, std::move(call));
     };
   } else if (verb == "inspect") {
     job = [this, id] { out_.ok(id, inspect(desktop_).dump()); };

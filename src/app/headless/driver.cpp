@@ -59,16 +59,7 @@ void Driver::command(std::string id, const support::json::Object& line) {
   }
   // Calls reach the dispatcher on the main thread, in input order.
   auto posted = app_.post([this, id, call = std::move(call)]() mutable {
-    std::string name = call.name;
-    auto respond = [this, id](commands::Reply reply) {
-      if (reply.ok) {
-        out_.ok(id, reply.json);
-      } else {
-        out_.err(id, reply.json);
-      }
-    };
-    if (!commands::dispatch_command(app_, table_, std::move(call), respond))
-      out_.err(id, commands::to_json_text(commands::not_found_text(name)));
+    answer_call(app_, table_, out_, id, std::move(call));
   });
   if (!posted) out_.err(id, commands::to_json_text(posted.error().text()));
 }

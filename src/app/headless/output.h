@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "commands/dispatch.h"
 #include "platform/event_sink.h"
+#include "shell/app.h"
 
 namespace jorvabel::headless_driver {
 
@@ -31,6 +33,12 @@ class Output {
   std::condition_variable answered_;
   std::size_t pending_ = 0;
 };
+
+// Dispatches `call` and answers `id` with its reply, or with "Command NAME not
+// found" for a name the table lacks. Runs on the main thread, as the
+// dispatcher needs; the reply may be written later, from another thread.
+void answer_call(shell::App& app, const commands::CommandTable& table, Output& out, std::string id,
+                 commands::Call call);
 
 // Events as {"event":NAME,"payload":PAYLOAD}, in the order emitted.
 class OutputEvents : public platform::EventSink {
