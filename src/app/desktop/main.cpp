@@ -111,17 +111,8 @@ int main(int argc, char** argv) {
     if (!controlled) return;
     out.line(R"({"ready":true})");
     driver = std::make_unique<desktop_app::ControlDriver>(out, *desktop, app);
-    std::thread([d = driver.get(), &app, &out] {
-      std::string line;
-      while (std::getline(std::cin, line)) d->handle(line);
-      out.wait_for_answers(std::chrono::seconds(10));
-      (void)app.post([&app] { app.exit(0); });
-    }).detach();
+    headless_driver::read_input_lines(app, out, [d = driver.get()](std::string_view line) { d->handle(line); });
   };
-  hooks.on_exit = [](shell::App&, int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
-  };
+  hooks.on_exit = headless_driver::exit_flushed;
   return shell::run(std::move(platform), std::move(args), std::move(hooks));
 }

@@ -49,23 +49,10 @@ int main(int argc, char** argv) {
     out.line(failed ? R"({"ready":true,"mode":"startup_failure"})" : R"({"ready":true,"mode":"normal"})");
     driver = std::make_unique<headless_driver::Driver>(out, fakes, app);
     // Input is read only from here on, so no line is handled before setup
-    // has returned. End of input ends the program like quit_app.
-    std::thread([d = driver.get(), &app, &out] {
-      std::string line;
-      while (std::getline(std::cin, line)) d->handle(line);
-      // Lines already sent are answered first (a slow answer is not waited
-      // for past the deadline); then the loop ends after the queued jobs.
-      out.wait_for_answers(std::chrono::seconds(10));
-      (void)app.post([&app] { app.exit(0); });
-    }).detach();
+    // has returned.
+    headless_driver::read_input_lines(app, out, [d = driver.get()](std::string_view line) { d->handle(line); });
   };
-  // The reader thread may still be blocked on input: end the process here,
-  // with every line already written and flushed.
-  hooks.on_exit = [](shell::App&, int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(status);
-  };
+  hooks.on_exit = headless_driver::exit_flushed;
   int status = shell::run(std::move(platform), std::move(args), std::move(hooks));
   std::fflush(stdout);
   return status;

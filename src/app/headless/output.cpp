@@ -1,6 +1,9 @@
 #include "headless/output.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
 
 #include "commands/reply.h"
 
@@ -58,6 +61,21 @@ void answer_call(shell::App& app, const commands::CommandTable& table, Output& o
   };
   if (!commands::dispatch_command(app, table, std::move(call), respond))
     out.err(id, commands::to_json_text(commands::not_found_text(name)));
+}
+
+void read_input_lines(shell::App& app, Output& out, std::function<void(std::string_view)> handle) {
+  std::thread([&app, &out, handle = std::move(handle)] {
+    std::string line;
+    while (std::getline(std::cin, line)) handle(line);
+    out.wait_for_answers(std::chrono::seconds(10));
+    (void)app.post([&app] { app.exit(0); });
+  }).detach();
+}
+
+void exit_flushed(shell::App&, int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace jorvabel::headless_driver
