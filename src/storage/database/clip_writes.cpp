@@ -41,11 +41,20 @@ error::Result<std::optional<StoredClip>> find_by_hash(sqlite::Connection& conn, 
   });
 }
 
+// Removes rows from the short-term index, with the values read from their
+// stored full-text rows (the indexed ones; c1, c2, c3 are plain_text,
+// preview, source_name): run before those rows change. Followed by the
+// rowid condition.
+constexpr std::string_view kUnindexShortTerms =
+    "INSERT INTO clips_short(clips_short, rowid, c1, c2, c3) "
+    "SELECT 'delete', id, c1, c2, c3 FROM clips_fts_content WHERE id ";
+
 // Under the full-text invariant (search_support.h) a clip's full-text row is
 // addressed by the clip's rowid, which the full-text index finds at once;
 // otherwise by clip_id, which FTS5 cannot index (a scan of the whole table).
-error::Result<std::string> capture_in(sqlite::Connection& conn, SearchPlans plans,
+error::Result<std::string> capture_in(sqlite::Connection& conn, const SearchSupport& search,
                                       const history::model::NewClip& clip) {
+  const SearchPlans plans = search.plans;
   auto tx = Transaction::begin(conn, Transaction::Mode::Deferred);
   if (!tx) return std::unexpected(tx.error());
   // The capture's own time, not now: a clip keeps the moment it was copied.
@@ -66,12 +75,34 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, SearchPlans plan
                          at, source_id, source_name, id);
         !r)
       return std::unexpected(r.error());
+    const std::int64_t rowid = (*existing)->rowid;
+    bool reindex = false;
+    if (search.short_terms) {
+      // Only a changed source name changes what the short-term index holds.
+      auto changed = conn.prepare("SELECT c3 IS NOT ?1 FROM clips_fts_content WHERE id = ?2");
+      if (!changed) return std::unexpected(changed.error());
+      if (auto r = sqlite::bind_all(*changed, search_copy(source_name), rowid); !r) return std::unexpected(r.error());
+      auto differs = sqlite::read_first_row(*changed, [](const sqlite::Statement& row) { return row.column_bool(0); });
+      if (!differs) return std::unexpected(differs.error());
+      reindex = differs->value_or(false);
+      if (reindex) {
+        if (auto r = execute(conn, std::string(kUnindexShortTerms) + "= ?1", rowid); !r) return std::unexpected(r.error());
+      }
+    }
     auto refreshed = plans == SearchPlans::Indexed
                          ? execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE rowid = ?2",
-                                   search_copy(source_name), (*existing)->rowid)
+                                   search_copy(source_name), rowid)
                          : execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2",
                                    search_copy(source_name), id);
     if (!refreshed) return std::unexpected(refreshed.error());
+    if (reindex) {
+      if (auto r = execute(conn,
+                           "INSERT INTO clips_short(rowid, c1, c2, c3) "
+                           "SELECT id, c1, c2, c3 FROM clips_fts_content WHERE id = ?1",
+                           rowid);
+          !r)
+        return std::unexpected(r.error());
+    }
     if (auto r = tx->commit(); !r) return std::unexpected(r.error());
     return id;
   }
@@ -109,6 +140,12 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, SearchPlans plan
                                "INSERT INTO clips_fts (clip_id, plain_text, preview, source_name) VALUES (?1, ?2, ?3, ?4)",
                                id, search_copy(clip.plain_text), search_copy(clip.preview), search_copy(source_name));
   if (!indexed) return std::unexpected(indexed.error());
+  if (search.short_terms) {
+    if (auto r = execute(conn, "INSERT INTO clips_short(rowid, c1, c2, c3) VALUES (?1, ?2, ?3, ?4)",
+                         rowid, search_copy(clip.plain_text), search_copy(clip.preview), search_copy(source_name));
+        !r)
+      return std::unexpected(r.error());
+  }
   if (auto r = tx->commit(); !r) return std::unexpected(r.error());
   return id;
 }
@@ -143,7 +180,7 @@ error::Result<std::uint64_t> delete_in(sqlite::Connection& conn, std::string_vie
 error::Result<std::string> Database::capture_clip(const history::model::NewClip& clip) {
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  return capture_in(**conn, search_.plans, clip);
+  return capture_in(**conn, search_, clip);
 }
 
 error::Result<bool> Database::touch_clip(std::string_view id, bool move_to_top) {
@@ -182,6 +219,10 @@ error::Result<void> Database::delete_clip(std::string_view id) {
   if (search_.plans == SearchPlans::Indexed) {
     // The full-text row goes first, found by the clip's rowid while the clip
     // row still exists; no clip, no row deleted.
+    if (search_.short_terms) {
+      if (auto r = execute(**conn, std::string(kUnindexShortTerms) + "= (SELECT rowid FROM clips WHERE id = ?1)", id); !r)
+        return r;
+    }
     if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE rowid = (SELECT rowid FROM clips WHERE id = ?1)", id); !r)
       return r;
   }
@@ -210,6 +251,11 @@ error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::stri
   std::uint64_t deleted = 0;
   for (std::size_t start = 0; start < ids.size(); start += limit) {
     const auto chunk = ids.subspan(start, std::min(limit, ids.size() - start));
+    if (search_.short_terms) {
+      if (auto r = delete_in(c, std::string(kUnindexShortTerms) + "IN (SELECT rowid FROM clips WHERE id IN (", chunk, "))");
+          !r)
+        return std::unexpected(r.error());
+    }
     const std::string_view fts_delete = search_.plans == SearchPlans::Indexed
                                             ? "DELETE FROM clips_fts WHERE rowid IN (SELECT rowid FROM clips WHERE id IN ("
                                             : "DELETE FROM clips_fts WHERE clip_id IN (";
@@ -235,6 +281,12 @@ error::Result<std::uint64_t> Database::clear() {
   if (auto r = execute(**conn, fts_delete); !r) return std::unexpected(r.error());
   if (auto r = execute(**conn, "DELETE FROM clips WHERE favorited_at IS NULL"); !r) return std::unexpected(r.error());
   const auto deleted = static_cast<std::uint64_t>((*conn)->changes());
+  // Most rows go: the index is made again from the favourites left, which
+  // costs less than removing every other row's values one by one.
+  if (search_.short_terms) {
+    if (auto r = execute(**conn, "INSERT INTO clips_short(clips_short) VALUES ('rebuild')"); !r)
+      return std::unexpected(r.error());
+  }
   if (auto r = tx->commit(); !r) return std::unexpected(r.error());
   return deleted;
 }

@@ -15,6 +15,8 @@
 
 #include "storage/database/query_conditions.h"
 #include "storage/database/rows.h"
+#include "storage/database/short_terms.h"
+#include "storage/database/term_matches.h"
 #include "storage/sqlite/bind.h"
 #include "storage/sqlite/connection.h"
 #include "storage/sqlite/statement.h"
@@ -38,49 +40,55 @@ constexpr std::string_view kShortTerm =
 constexpr std::string_view kShortTermAlone =
     "(f.c1 LIKE ? ESCAPE '\\' OR f.c2 LIKE ? ESCAPE '\\' OR f.c3 LIKE ? ESCAPE '\\')";
 
-std::string_view match_condition(MatchJoin join) {
-  switch (join) {
-    case MatchJoin::Lookup: return "c.rowid IN (SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?)";
-    case MatchJoin::Walk: return "+c.rowid IN (SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?)";
-    case MatchJoin::Probe:
-      return "EXISTS (SELECT 1 FROM clips_fts WHERE clips_fts MATCH ? AND clips_fts.rowid = c.rowid)";
-  }
-  return {};
-}
-
 // A query's conditions, taken apart for the plans. Same rules as
 // query_conditions: every term narrows; empty source id filters nothing.
 struct Filter {
-  std::optional<std::string> match;         // all long terms, one FTS5 expression
-  std::vector<std::string> short_patterns;  // one LIKE pattern per short term
+  Matches match;
+  std::vector<std::string> short_patterns;  // LIKE patterns of short terms the index cannot answer
   bool favorites = false;
   std::optional<std::string> content_type;
   std::optional<std::string> source_id;
   std::optional<std::string> since;
-  // The match is one term of three characters: a single trigram, the kind
-  // of term most clips hold.
-  bool one_trigram = false;
+  // The match is one term of three characters (a single trigram) or of one
+  // character: the kind of term most clips hold.
+  bool common_term = false;
 
-  bool has_terms() const { return match || !short_patterns.empty(); }
+  bool has_terms() const { return static_cast<bool>(match) || !short_patterns.empty(); }
   bool only_terms() const { return !favorites && !content_type && !source_id && !since; }
 };
 
-Filter make_filter(const HistoryQuery& query, bool include_content_type, bool include_source) {
+// `expression` AND `phrase` (FTS5's AND: a row holding every phrase; with
+// one row per clip, a clip matching every term, as one IN per term answers).
+void add_phrase(std::optional<std::string>& expression, const std::string& phrase) {
+  expression = expression ? *expression + " AND " + phrase : phrase;
+}
+
+// `short_index`: clips_short answers short terms (SearchSupport::short_terms).
+Filter make_filter(const HistoryQuery& query, bool include_content_type, bool include_source, bool short_index) {
   Filter f;
   f.favorites = query.favorites_only;
+  std::size_t terms = 0;
   for (const std::string_view term : search_terms(query.query)) {
-    if (support::unicode::scalar_count(term) < kMinFtsTermChars) {
-      f.short_patterns.push_back("%" + like_pattern(term) + "%");
-    } else if (f.match) {
-      // FTS5's AND: a row holding every phrase. With one row per clip that
-      // is a clip matching every term, as one IN per term answers.
-      *f.match += " AND " + fts_phrase(term);
-      f.one_trigram = false;
+    ++terms;
+    const std::size_t length = support::unicode::scalar_count(term);
+    if (length >= kMinFtsTermChars) {
+      add_phrase(f.match.long_terms, fts_phrase(term));
+      f.common_term = terms == 1 && length == kMinFtsTermChars;
+      continue;
+    }
+    // As LIKE reads the term: one or two characters (never more, as an
+    // invalid byte counts one scalar value above), else a LIKE it stays.
+    const std::vector<std::uint32_t> chars = like_chars(term);
+    if (short_index && !chars.empty() && chars.size() < kMinFtsTermChars) {
+      // The tokenizer reads the phrase as LIKE reads the term (short_terms.h).
+      add_phrase(f.match.short_terms, fts_phrase(term));
+      f.common_term = terms == 1 && chars.size() == 1;
     } else {
-      f.match = fts_phrase(term);
-      f.one_trigram = support::unicode::scalar_count(term) == kMinFtsTermChars;
+      f.short_patterns.push_back("%" + like_pattern(term) + "%");
+      f.common_term = false;
     }
   }
+  if (terms > 1) f.common_term = false;
   if (include_content_type && query.content_type) f.content_type = std::string(history::model::to_text(*query.content_type));
   if (include_source && query.source_id && !query.source_id->empty()) f.source_id = *query.source_id;
   if (query.since) f.since = support::rfc3339::format_stored(*query.since);
@@ -90,10 +98,7 @@ Filter make_filter(const HistoryQuery& query, bool include_content_type, bool in
 QueryConditions conditions(const Filter& f, MatchJoin join) {
   QueryConditions out;
   if (f.favorites) out.conditions.emplace_back("c.favorited_at IS NOT NULL");
-  if (f.match) {
-    out.conditions.emplace_back(match_condition(join));
-    out.params.emplace_back(*f.match);
-  }
+  add_match_conditions(f.match, join, "c.rowid", out);
   for (const std::string& pattern : f.short_patterns) {
     out.conditions.emplace_back(kShortTerm);
     for (int column = 0; column < 3; ++column) out.params.emplace_back(pattern);
@@ -120,27 +125,18 @@ Result<std::uint64_t> count_of(sqlite::Connection& conn, const std::string& sql,
   return sqlite::read_one_row(*stmt, [](const sqlite::Statement& row) { return row.column_uint64(0); });
 }
 
-Result<std::uint64_t> match_count(sqlite::Connection& conn, const std::string& match) {
-  const std::vector<QueryParam> params{match};
-  return count_of(conn, "SELECT COUNT(*) FROM clips_fts WHERE clips_fts MATCH ?", params);
-}
-
 // The number of clips `f` selects. With no condition but the terms, the
 // full-text table answers alone: it holds one row per clip.
 Result<std::uint64_t> count_clips(sqlite::Connection& conn, const Filter& f) {
   if (f.has_terms() && f.only_terms()) {
-    if (f.short_patterns.empty()) return match_count(conn, *f.match);
-    std::vector<std::string> parts;
-    std::vector<QueryParam> params;
-    if (f.match) {
-      parts.emplace_back("f.id IN (SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?)");
-      params.emplace_back(*f.match);
-    }
+    if (f.short_patterns.empty()) return match_count(conn, f.match);
+    QueryConditions parts;
+    add_match_conditions(f.match, MatchJoin::Lookup, "f.id", parts);
     for (const std::string& pattern : f.short_patterns) {
-      parts.emplace_back(kShortTermAlone);
-      for (int column = 0; column < 3; ++column) params.emplace_back(pattern);
+      parts.conditions.emplace_back(kShortTermAlone);
+      for (int column = 0; column < 3; ++column) parts.params.emplace_back(pattern);
     }
-    return count_of(conn, "SELECT COUNT(*) FROM clips_fts_content f" + where_clause(parts), params);
+    return count_of(conn, "SELECT COUNT(*) FROM clips_fts_content f" + where_clause(parts.conditions), parts.params);
   }
   const QueryConditions c = conditions(f, MatchJoin::Lookup);
   return count_of(conn, "SELECT COUNT(*) FROM clips c" + where_clause(c.conditions), c.params);
@@ -174,28 +170,6 @@ std::uint64_t probe_threshold(std::uint64_t clips, std::uint64_t wanted) {
   const double all = static_cast<double>(std::max<std::uint64_t>(clips, 1));
   return static_cast<std::uint64_t>(
       std::sqrt(static_cast<double>(wanted) * all * (kProbePerEntry - kWalkPerEntry) / kKeepPerMatch));
-}
-
-// The rowids of the clips `match` selects, ascending, or none when there are
-// more than `cap` (then they are better counted than read).
-Result<std::optional<std::vector<std::int64_t>>> match_rowids(sqlite::Connection& conn, const std::string& match,
-                                                              std::uint64_t cap) {
-  auto stmt = conn.prepare("SELECT rowid FROM clips_fts WHERE clips_fts MATCH ?");
-  if (!stmt) return std::unexpected(stmt.error());
-  if (auto bound = stmt->bind_text(1, std::string_view(match)); !bound) return std::unexpected(bound.error());
-  std::vector<std::int64_t> rowids;
-  // Stepped by hand: the read stops at the cap, not at the last row.
-  while (true) {
-    auto step = stmt->step();
-    if (!step) return std::unexpected(step.error());
-    if (*step == sqlite::Step::Done) break;
-    if (rowids.size() >= cap) return std::optional<std::vector<std::int64_t>>{};
-    auto rowid = stmt->column_int64(0);
-    if (!rowid) return std::unexpected(rowid.error());
-    rowids.push_back(*rowid);
-  }
-  std::sort(rowids.begin(), rowids.end());
-  return std::optional<std::vector<std::int64_t>>(std::move(rowids));
 }
 
 Result<std::uint64_t> clip_count_estimate(sqlite::Connection& conn) {
@@ -255,9 +229,9 @@ HistoryPage make_page(std::vector<history::model::ClipSummary> items, const Hist
 
 }  // namespace
 
-Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query,
+Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query, bool short_index,
                                   std::optional<MatchJoin> forced) {
-  const Filter f = make_filter(query, true, true);
+  const Filter f = make_filter(query, true, true, short_index);
   const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
   const std::uint64_t wanted = static_cast<std::uint64_t>(offset) + query.page_size;
   std::optional<std::uint64_t> clips;
@@ -266,11 +240,11 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
   // and a walk of the order index checks them without a second MATCH. A
   // single trigram is counted at once: most clips hold the commonest ones.
   std::optional<std::vector<std::int64_t>> matched;
-  if (f.match && f.only_terms() && f.short_patterns.empty() && !f.one_trigram) {
+  if (f.match && f.only_terms() && f.short_patterns.empty() && !f.common_term) {
     auto estimate = clip_count_estimate(conn);
     if (!estimate) return std::unexpected(estimate.error());
     clips = *estimate;
-    auto read = match_rowids(conn, *f.match, probe_threshold(*clips, wanted));
+    auto read = match_rowids(conn, f.match, probe_threshold(*clips, wanted));
     if (!read) return std::unexpected(read.error());
     matched = std::move(*read);
   }
@@ -286,7 +260,7 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
     // the page is best read.
     std::uint64_t matches = *total;
     if (!f.only_terms() || !f.short_patterns.empty()) {
-      auto counted = match_count(conn, *f.match);
+      auto counted = match_count(conn, f.match);
       if (!counted) return std::unexpected(counted.error());
       matches = *counted;
     }
@@ -391,10 +365,11 @@ Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& con
 // filter, so both come from counts grouped by (type, source) under the
 // conditions they share (terms, favourites, since). Whether a group meets a
 // filter is asked of SQL, so values compare as the statements compare them.
-Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& query, HistoryFacets& facets) {
-  const Filter common = make_filter(query, false, false);
-  const Filter types = make_filter(query, false, true);
-  const Filter availability = make_filter(query, true, false);
+Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& query, bool short_index,
+                               HistoryFacets& facets) {
+  const Filter common = make_filter(query, false, false, short_index);
+  const Filter types = make_filter(query, false, true, short_index);
+  const Filter availability = make_filter(query, true, false, short_index);
   QueryConditions c = conditions(common, MatchJoin::Lookup);
   std::string source_test = "1";
   std::string type_test = "1";
@@ -443,19 +418,19 @@ Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& que
 }  // namespace
 
 Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuery& query,
-                                     std::string_view source_query) {
+                                     std::string_view source_query, bool short_index) {
   HistoryFacets facets;
   const std::string pattern = "%" + like_pattern(support::unicode::trim_white_space(source_query)) + "%";
   auto sources = matching_sources(conn, pattern);
   if (!sources) return std::unexpected(sources.error());
   facets.sources = std::move(*sources);
 
-  if (make_filter(query, false, false).has_terms()) {
-    if (auto done = facets_of_matches(conn, query, facets); !done) return std::unexpected(done.error());
+  if (make_filter(query, false, false, short_index).has_terms()) {
+    if (auto done = facets_of_matches(conn, query, short_index, facets); !done) return std::unexpected(done.error());
     return facets;
   }
 
-  const Filter types = make_filter(query, false, true);
+  const Filter types = make_filter(query, false, true, short_index);
   if (types.only_terms()) {
     auto counted = count_types(conn);
     if (!counted) return std::unexpected(counted.error());
@@ -481,7 +456,7 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
   if (facets.sources.empty()) return facets;
 
   // Without terms each source is one index seek that stops at its first clip.
-  const Filter f = make_filter(query, true, false);
+  const Filter f = make_filter(query, true, false, short_index);
   QueryConditions c = conditions(f, MatchJoin::Lookup);
   c.conditions.emplace_back(kSourceCondition);
   c.params.emplace_back(std::string());

@@ -10,8 +10,10 @@
 //    whichever the count of matches says is cheaper; with no other condition
 //    the matches, when few enough to keep, are read once, for the total and
 //    for the walk;
-//  - short terms are LIKE over the full-text table's stored rows, looked up
-//    by rowid while the order index is walked;
+//  - short terms are one MATCH of the short-term index (short_terms.h),
+//    met with the long terms' MATCH by rowid; without that index, LIKE over
+//    the full-text table's stored rows, looked up by rowid while the order
+//    index is walked;
 //  - facets read the source and type indexes, one seek per source.
 #pragma once
 
@@ -20,6 +22,7 @@
 
 #include "error/app_error.h"
 #include "history/model/query.h"
+#include "storage/database/term_matches.h"
 
 namespace jorvabel::storage::sqlite {
 class Connection;
@@ -27,27 +30,17 @@ class Connection;
 
 namespace jorvabel::storage::database::plans {
 
-// How the one MATCH of all long terms meets the clips rows.
-enum class MatchJoin {
-  // The matches drive: each clip fetched by its rowid, then sorted.
-  Lookup,
-  // The matches kept aside once; the order index is walked and each entry
-  // checked against them.
-  Walk,
-  // The order index is walked and the full-text index asked about each entry.
-  Probe,
-};
-
 // One page for `query`, whose page, page size and length are already checked.
+// `short_index`: clips_short answers short terms (SearchSupport::short_terms).
 // The join is chosen from the count of matches unless `join` names one (the
 // differential test holds every join to the same answers).
 error::Result<history::model::HistoryPage> query_history(sqlite::Connection& conn,
-                                                         const history::model::HistoryQuery& query,
+                                                         const history::model::HistoryQuery& query, bool short_index,
                                                          std::optional<MatchJoin> join = std::nullopt);
 
 // Type counts, source list and availability, as Database::history_facets.
 error::Result<history::model::HistoryFacets> history_facets(sqlite::Connection& conn,
                                                             const history::model::HistoryQuery& query,
-                                                            std::string_view source_query);
+                                                            std::string_view source_query, bool short_index);
 
 }  // namespace jorvabel::storage::database::plans

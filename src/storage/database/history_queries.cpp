@@ -108,7 +108,7 @@ error::Result<HistoryPage> Database::query_history(const HistoryQuery& query) {
   }
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  if (search_.plans == SearchPlans::Indexed) return plans::query_history(**conn, query);
+  if (search_.plans == SearchPlans::Indexed) return plans::query_history(**conn, query, search_.short_terms);
 
   const QueryConditions filter = query_conditions(query, true, true);
   const std::string where = where_clause(filter.conditions);
@@ -147,7 +147,7 @@ error::Result<HistoryFacets> Database::history_facets(const HistoryQuery& query,
   // list describe the same state of the store.
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  if (search_.plans == SearchPlans::Indexed) return plans::history_facets(**conn, query, source_query);
+  if (search_.plans == SearchPlans::Indexed) return plans::history_facets(**conn, query, source_query, search_.short_terms);
 
   HistoryFacets facets;
   {

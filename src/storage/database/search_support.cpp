@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include <fmt/format.h>
+
+#include "storage/database/short_terms.h"
 #include "storage/migrations/schema.h"
 #include "storage/sqlite/bind.h"
 #include "storage/sqlite/connection.h"
@@ -43,6 +46,38 @@ constexpr std::string_view kCountIndexes =
 // The plans read the full-text table's stored rows (FTS5's content table) by
 // rowid; its layout is FTS5's: id, then c0..c3 for the four columns in order.
 constexpr std::string_view kContentProbe = "SELECT id, c0, c1, c2, c3 FROM clips_fts_content LIMIT 0";
+
+// Every character and pair of characters of each clip's three search
+// columns (short_terms.h), over the full-text table's stored rows, so the
+// text is not kept twice: c1, c2, c3 are plain_text, preview and source_name
+// there (kContentProbe), id the rowid. (FTS5 cannot rebuild from clips_fts
+// itself, another FTS5 table.) detail=none keeps only which rows hold a
+// token; columnsize=0 keeps no per-row sizes, which nothing here reads.
+constexpr std::string_view kShortTermsTable =
+    "CREATE VIRTUAL TABLE clips_short USING fts5(c1, c2, c3, content='clips_fts_content', content_rowid='id', "
+    "detail=none, columnsize=0, tokenize='short_terms')";
+constexpr std::string_view kShortTermsProbe = "SELECT rowid FROM clips_short WHERE clips_short MATCH 'a' LIMIT 0";
+constexpr std::string_view kShortTermsPresent =
+    "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name = 'clips_short'";
+
+// The number of rows an FTS5 table indexes, as FTS5 keeps it: the first
+// number (an SQLite varint) of its averages record, row 1 of `data_table`;
+// 0 before the first row.
+Result<std::uint64_t> indexed_rows(sqlite::Connection& conn, std::string_view data_table) {
+  auto stmt = conn.prepare(fmt::format("SELECT block FROM {} WHERE id = 1", data_table));
+  if (!stmt) return std::unexpected(stmt.error());
+  auto block = sqlite::read_first_row(*stmt, [](const sqlite::Statement& row) { return row.column_blob(0); });
+  if (!block) return std::unexpected(block.error());
+  std::uint64_t n = 0;
+  if (!*block) return n;
+  for (std::size_t i = 0; i < (*block)->size() && i < 9; ++i) {
+    const std::uint8_t byte = (**block)[i];
+    if (i == 8) return (n << 8) | byte;
+    n = (n << 7) | (byte & 0x7F);
+    if ((byte & 0x80) == 0) break;
+  }
+  return n;
+}
 
 Result<std::int64_t> single_integer(sqlite::Connection& conn, std::string_view sql) {
   auto stmt = conn.prepare(sql);
@@ -98,31 +133,82 @@ Result<void> rebuild(sqlite::Connection& conn) {
   });
 }
 
+// Creates clips_short where it is missing and fills it from the full-text
+// table; rebuilds it where it exists but the full-text table was rebuilt
+// under it. Inside the caller's transaction, under a savepoint: a failure
+// leaves everything else of the transaction in place.
+Result<void> build_short_terms(sqlite::Connection& conn, bool present) {
+  if (auto r = conn.exec("SAVEPOINT short_terms"); !r) return r;
+  Result<void> built = present ? Result<void>{} : conn.exec(kShortTermsTable);
+  if (built) built = conn.exec("INSERT INTO clips_short(clips_short) VALUES ('rebuild')");
+  if (!built) {
+    (void)conn.exec("ROLLBACK TO short_terms; RELEASE short_terms");
+    return built;
+  }
+  return conn.exec("RELEASE short_terms");
+}
+
 Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
   SearchSupport out;
   if (!conn.prepare(kContentProbe)) {
     support::log::warn(kLogTarget, "full-text table has an unknown layout; searching without the added indexes");
     return out;
   }
+  const auto tokenizer = register_short_term_tokenizer(conn);
+  if (!tokenizer) {
+    support::log::warn(kLogTarget, "short-term tokenizer unavailable ({}); short terms are scanned",
+                       tokenizer.error().message());
+  }
   auto present = single_integer(conn, kCountIndexes);
   if (!present) return std::unexpected(present.error());
-  if (*present == static_cast<std::int64_t>(kIndexes.size())) {
+  auto short_present = single_integer(conn, kShortTermsPresent);
+  if (!short_present) return std::unexpected(short_present.error());
+  // Preparing a MATCH loads the table and finds its tokenizer: anything
+  // else under that name is left alone, and short terms stay LIKE scans.
+  const bool short_usable = *short_present != 0 && tokenizer && conn.prepare(kShortTermsProbe);
+  // Every writer here keeps both tables in step; a program without the
+  // short-term index (an older build on the same file) writes the full-text
+  // table alone, and what it adds or removes shows in the row counts. The
+  // index is then built again: removing values it never held would corrupt it.
+  bool short_stale = false;
+  if (short_usable) {
+    auto full_text_rows = indexed_rows(conn, "clips_fts_data");
+    if (!full_text_rows) return std::unexpected(full_text_rows.error());
+    auto short_rows = indexed_rows(conn, "clips_short_data");
+    if (!short_rows) return std::unexpected(short_rows.error());
+    short_stale = *full_text_rows != *short_rows;
+  }
+  const bool indexes = *present == static_cast<std::int64_t>(kIndexes.size());
+  if (indexes && !short_stale && (*short_present != 0 || !tokenizer)) {
     out.plans = SearchPlans::Indexed;
+    out.short_terms = short_usable;
     return out;
   }
 
   auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Mode::Immediate);
   if (!tx) return std::unexpected(tx.error());
-  auto holds = invariant_holds(conn);
-  if (!holds) return std::unexpected(holds.error());
-  out.checked = true;
-  if (!*holds) {
-    if (auto r = rebuild(conn); !r) return std::unexpected(r.error());
-    out.realigned = true;
+  if (!indexes) {
+    auto holds = invariant_holds(conn);
+    if (!holds) return std::unexpected(holds.error());
+    out.checked = true;
+    if (!*holds) {
+      if (auto r = rebuild(conn); !r) return std::unexpected(r.error());
+      out.realigned = true;
+    }
+    for (const std::string_view sql : kIndexes) {
+      if (auto r = conn.exec(sql); !r) return std::unexpected(r.error());
+    }
   }
-  for (const std::string_view sql : kIndexes) {
-    if (auto r = conn.exec(sql); !r) return std::unexpected(r.error());
+  if (tokenizer && (*short_present == 0 || (short_usable && (out.realigned || short_stale)))) {
+    if (auto built = build_short_terms(conn, *short_present != 0); built) {
+      out.short_built = true;
+    } else {
+      support::log::warn(kLogTarget, "could not build the short-term index ({}); short terms are scanned",
+                         built.error().message());
+    }
   }
+  // A present index over a rebuilt full-text table is out of step unless rebuilt too.
+  out.short_terms = out.short_built || (short_usable && !out.realigned && !short_stale);
   if (auto r = tx->commit(); !r) return std::unexpected(r.error());
   if (out.realigned) support::log::info(kLogTarget, "full-text table rebuilt in step with clips");
   out.plans = SearchPlans::Indexed;

@@ -9,6 +9,14 @@
 // table) is checked once and realigned in one transaction. The added indexes
 // are created in that same transaction, last, so their presence records that
 // the check was made and a later open does no work for it.
+//
+// The short-term index (short_terms.h), clips_short, indexes the full-text
+// table's stored rows (clips_fts_content) under the same rowids: each writer
+// that writes a full-text row gives clips_short the same values, and removes
+// a row's values from it (they must be the indexed ones) before the
+// full-text row changes. It is created
+// and built where missing, in the same transaction; where it cannot be (or
+// its tokenizer cannot be registered), short terms stay LIKE scans.
 #pragma once
 
 #include <optional>
@@ -37,6 +45,8 @@ struct SearchSupport {
   SearchPlans plans = SearchPlans::Reference;
   bool checked = false;     // the invariant was checked on this open
   bool realigned = false;   // ... and the full-text table was rebuilt
+  bool short_terms = false;  // clips_short answers short terms (Indexed only)
+  bool short_built = false;  // ... and was built on this open
 };
 
 // Makes sure of the indexes and the invariant (see above) on a database of

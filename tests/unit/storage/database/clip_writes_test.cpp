@@ -255,7 +255,10 @@ TEST_F(ClipWrites, DeleteListBeyondTheDefaultLimit) {
        "WITH RECURSIVE n(i) AS (SELECT 40 UNION ALL SELECT i + 40 FROM n WHERE i < 40000) "
        "INSERT INTO clips (id, content_type, preview, created_at, last_used_at, sort_at, content_hash) "
        "SELECT 'id' || i, 'text', 'p', 't', 't', 't', 'h' || i FROM n");
-  exec(*db, "INSERT INTO clips_fts (clip_id, preview) SELECT id, preview FROM clips");
+  // The full-text rows as the writers keep them: under the clips' rowids,
+  // and in the short-term index too.
+  exec(*db, "INSERT INTO clips_fts (rowid, clip_id, preview) SELECT rowid, id, preview FROM clips");
+  exec(*db, "INSERT INTO clips_short(clips_short) VALUES ('rebuild')");
   exec(*db, "INSERT INTO clips (id, content_type, preview, created_at, last_used_at, sort_at, content_hash) "
             "VALUES ('kept', 'text', 'p', 't', 't', 't', 'kept')");
   std::vector<std::string> ids;

@@ -29,11 +29,13 @@ Timestamp minute(int n) { return *support::rfc3339::parse("2026-01-01T00:00:00Z"
 
 // Words chosen for what they do to the plans: short and long terms, LIKE and
 // FTS5 syntax characters, quotes, letters whose case LIKE and FTS5 fold
-// differently, text beyond the Basic Multilingual Plane.
+// differently, text beyond the Basic Multilingual Plane, and bytes that are
+// not UTF-8 (LIKE and the short-term index read them alike).
 const std::vector<std::string> kWords = {
     "alpha", "beta",  "invoice", "kumquat", "the",     "then",   "ab",    "a",     "ku",     "%",
     "50%",   "_",     "a_b",     "x%y",     "\"quo\"", "o\"k",   "it's",  "café",  "CAFÉ",   "naïve",
     "Zürich", "zürich", "straße", "\u212Aelvin", "kelvin", "日本語", "🙂x", "back\\slash", "THE", "re-view",
+    "KU",    "Ku",    "É",       "é",       "q",       "\xC3\xA9\xA9k", "\xED\xA0\x80u", "\x80",
 };
 
 struct SourceSeed {
@@ -117,6 +119,16 @@ const std::vector<std::string> kTexts = {
     std::string("\0", 1), std::string("x\0", 2), "re-view alpha beta invoice",
 };
 
+// Short terms as the short-term index reads them: ASCII case, letters LIKE
+// does not fold, syntax characters, several short terms with a long one, and
+// bytes that are not UTF-8. Asked under fewer filters (kShortFilters): the
+// filters meet the index's matches as they meet any other.
+const std::vector<std::string> kShortTexts = {
+    "KU",    "Ku",      "kU",        "k",       "K",            "\u212A",     "\u212Ae", "É",      "é",
+    "q",     "'",       "\"",        "%_",      "\\%",          "ab ku kumquat", "e a the", "\xC3\xA9\xA9",
+    "\x80",  "\uFFFDu", "\xED\xA0\x80", "é k",
+};
+
 struct Filters {
   bool favorites = false;
   std::optional<ContentType> type;
@@ -135,6 +147,8 @@ const std::vector<Filters> kFilters = {
     {false, {}, {}, 300},
     {true, ContentType::Text, "org.example.Mail", 100},
 };
+const std::vector<Filters> kShortFilters = {kFilters[0], kFilters[1], kFilters[4], kFilters[8]};
+
 
 HistoryQuery make_query(const std::string& text, const Filters& f, std::uint32_t page, std::uint32_t page_size) {
   HistoryQuery q;
@@ -163,37 +177,45 @@ reference::Page ids_and_total(const history::model::HistoryPage& page) {
   return out;
 }
 
-// Every query of the table, answered by the store and by the reference.
+// One query text under one filter, answered by the store and by the
+// reference: pages, totals and facets.
+void expect_same_answers(Database& db, const std::string& text, const Filters& f) {
+  for (const auto& [page, size] : {std::pair{1u, 10u}, std::pair{9u, 3u}, std::pair{1u, 100u}}) {
+    const HistoryQuery q = make_query(text, f, page, size);
+    auto ours = db.query_history(q);
+    ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
+    auto conn = db.connection_for_tests();
+    ASSERT_TRUE(conn.has_value());
+    const reference::Page want = reference::page(**conn, q);
+    EXPECT_EQ(ids_and_total(*ours), want) << describe(q);
+  }
+  for (const std::string_view source_query : {"", "%", " ED "}) {
+    const HistoryQuery q = make_query(text, f, 1, 10);
+    auto ours = db.history_facets(q, source_query);
+    ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
+    auto conn = db.connection_for_tests();
+    ASSERT_TRUE(conn.has_value());
+    const auto want = reference::facets(**conn, q, source_query);
+    EXPECT_EQ(ours->type_counts, want.type_counts) << describe(q) << " sources \"" << source_query << "\"";
+    EXPECT_EQ(ours->type_total, want.type_total) << describe(q);
+    ASSERT_EQ(ours->sources.size(), want.sources.size()) << describe(q);
+    for (std::size_t i = 0; i < want.sources.size(); ++i) {
+      EXPECT_EQ(ours->sources[i].id, want.sources[i].id) << describe(q) << " #" << i;
+      EXPECT_EQ(ours->sources[i].name, want.sources[i].name) << describe(q) << " #" << i;
+      EXPECT_EQ(ours->sources[i].available, want.sources[i].available) << describe(q) << " #" << i;
+    }
+  }
+}
+
+// Every query of the tables, answered by the store and by the reference.
 void expect_same_answers(Database& db) {
   ASSERT_EQ(db.search_support().plans, SearchPlans::Indexed);
+  ASSERT_TRUE(db.search_support().short_terms);
   for (const std::string& text : kTexts) {
-    for (const Filters& f : kFilters) {
-      for (const auto& [page, size] : {std::pair{1u, 10u}, std::pair{9u, 3u}, std::pair{1u, 100u}}) {
-        const HistoryQuery q = make_query(text, f, page, size);
-        auto ours = db.query_history(q);
-        ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
-        auto conn = db.connection_for_tests();
-        ASSERT_TRUE(conn.has_value());
-        const reference::Page want = reference::page(**conn, q);
-        EXPECT_EQ(ids_and_total(*ours), want) << describe(q);
-      }
-      for (const std::string_view source_query : {"", "%", " ED "}) {
-        const HistoryQuery q = make_query(text, f, 1, 10);
-        auto ours = db.history_facets(q, source_query);
-        ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
-        auto conn = db.connection_for_tests();
-        ASSERT_TRUE(conn.has_value());
-        const auto want = reference::facets(**conn, q, source_query);
-        EXPECT_EQ(ours->type_counts, want.type_counts) << describe(q) << " sources \"" << source_query << "\"";
-        EXPECT_EQ(ours->type_total, want.type_total) << describe(q);
-        ASSERT_EQ(ours->sources.size(), want.sources.size()) << describe(q);
-        for (std::size_t i = 0; i < want.sources.size(); ++i) {
-          EXPECT_EQ(ours->sources[i].id, want.sources[i].id) << describe(q) << " #" << i;
-          EXPECT_EQ(ours->sources[i].name, want.sources[i].name) << describe(q) << " #" << i;
-          EXPECT_EQ(ours->sources[i].available, want.sources[i].available) << describe(q) << " #" << i;
-        }
-      }
-    }
+    for (const Filters& f : kFilters) expect_same_answers(db, text, f);
+  }
+  for (const std::string& text : kShortTexts) {
+    for (const Filters& f : kShortFilters) expect_same_answers(db, text, f);
   }
 
   std::vector<std::string> ids;
@@ -225,7 +247,9 @@ TEST(DifferentialJoins, EveryJoinAnswersAsTheReference) {
   auto db = Database::in_memory();
   ASSERT_TRUE(db.has_value());
   fill(**db, 100, 19, 0);
-  for (const std::string& text : kTexts) {
+  std::vector<std::string> texts = kTexts;
+  texts.insert(texts.end(), kShortTexts.begin(), kShortTexts.end());
+  for (const std::string& text : texts) {
     for (const Filters& f : {kFilters[0], kFilters[1], kFilters[8]}) {
       for (const auto& [page, size] : {std::pair{1u, 10u}, std::pair{9u, 3u}}) {
         const HistoryQuery q = make_query(text, f, page, size);
@@ -233,7 +257,7 @@ TEST(DifferentialJoins, EveryJoinAnswersAsTheReference) {
         ASSERT_TRUE(conn.has_value());
         const reference::Page want = reference::page(**conn, q);
         for (const auto join : {plans::MatchJoin::Lookup, plans::MatchJoin::Walk, plans::MatchJoin::Probe}) {
-          auto ours = plans::query_history(**conn, q, join);
+          auto ours = plans::query_history(**conn, q, (*db)->search_support().short_terms, join);
           ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
           EXPECT_EQ(ids_and_total(*ours), want) << describe(q) << " join " << static_cast<int>(join);
         }
@@ -317,6 +341,69 @@ TEST_F(Differential, FullTextTableOutOfStepIsRealignedOnce) {
   auto db = open();
   ASSERT_TRUE(db);
   EXPECT_FALSE(db->search_support().checked);
+  expect_same_answers(*db);
+}
+
+// A database prepared before the short-term index existed (added indexes in
+// place, no clips_short): the next open builds the index alone, the one after
+// does nothing.
+TEST_F(Differential, ShortTermIndexAddedOnceToAPreparedDatabase) {
+  {
+    auto db = open();
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->search_support().short_built);
+    fill(*db, 150, 23, 0);
+    auto conn = db->connection_for_tests();
+    ASSERT_TRUE(conn.has_value());
+    ASSERT_TRUE((*conn)->exec("DROP TABLE clips_short").has_value());
+  }
+  {
+    auto db = open();
+    ASSERT_TRUE(db);
+    EXPECT_FALSE(db->search_support().checked);
+    EXPECT_TRUE(db->search_support().short_built);
+    expect_same_answers(*db);
+  }
+  auto db = open();
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(db->search_support().short_built);
+  expect_same_answers(*db);
+}
+
+// A build without the short-term index writes the full-text table alone (a
+// capture here, a delete there): the next open finds the index out of step
+// and builds it again, so its answers and later deletes stay sound.
+TEST_F(Differential, WritesOfABuildWithoutTheShortTermIndexAreCaughtUp) {
+  {
+    auto db = open();
+    ASSERT_TRUE(db);
+    fill(*db, 120, 29, 0);
+  }
+  {
+    RawDb raw(db_path());
+    raw.exec(
+        "INSERT INTO clips (id, content_type, plain_text, preview, created_at, last_used_at, sort_at, content_hash) "
+        "VALUES ('older-build', 'text', 'Kumquat KU é', 'Kumquat KU é', '2026-01-01T05:00:00.000000Z', "
+        "'2026-01-01T05:00:00.000000Z', '2026-01-01T05:00:00.000000Z', 'older');"
+        "INSERT INTO clips_fts (rowid, clip_id, plain_text, preview, source_name) "
+        "  SELECT rowid, id, plain_text, preview, source_name FROM clips WHERE id = 'older-build';");
+  }
+  {
+    auto db = open();
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->search_support().short_built);
+    expect_same_answers(*db);
+    ASSERT_TRUE(db->delete_clip("older-build").has_value());
+  }
+  {
+    RawDb raw(db_path());
+    raw.exec(
+        "DELETE FROM clips_fts WHERE rowid = (SELECT MAX(rowid) FROM clips);"
+        "DELETE FROM clips WHERE rowid = (SELECT MAX(rowid) FROM clips);");
+  }
+  auto db = open();
+  ASSERT_TRUE(db);
+  EXPECT_TRUE(db->search_support().short_built);
   expect_same_answers(*db);
 }
 

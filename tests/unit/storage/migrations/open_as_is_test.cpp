@@ -27,6 +27,7 @@ std::vector<std::string> storage_lines(const support::log::ScopedCapture& log) {
 
 const char* const OBJECTS =
     "SELECT type, name FROM sqlite_schema WHERE name NOT GLOB 'sqlite_*' AND name NOT GLOB 'clips_fts_*' "
+    "AND name NOT GLOB 'clips_short_*' "
     "ORDER BY name";
 
 class FreshDatabase : public TempDirTest, public ::testing::WithParamInterface<bool> {};
@@ -53,6 +54,7 @@ TEST_P(FreshDatabase, GetsSchema10WithoutBackup) {
                                   {"table", "clip_flavors"},
                                   {"table", "clips"},
                                   {"table", "clips_fts"},
+                                  {"table", "clips_short"},
                                   {"table", "db_meta"},
                                   {"index", "idx_clips_hash_created"},
                                   {"index", "idx_clips_order"},
