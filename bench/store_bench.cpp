@@ -36,6 +36,8 @@
 #include "report.h"
 #include "storage/database/database.h"
 #include "storage/database/lock_file.h"
+#include "storage/database/short_terms.h"
+#include "storage/sqlite/connection.h"
 #include "store_measurements.h"
 #include "support/rfc3339.h"
 #include "history/model/query.h"
@@ -179,28 +181,63 @@ int measure(const Args& args) {
   const storage::database::SearchSupport search = (*opened)->search_support();
   if (search.plans != storage::database::SearchPlans::Indexed) die("the store's plans are not in use");
   ctx.database = std::move(*opened);
-  // A second open, timed alone: it must find the indexes and do nothing.
+  if (!search.short_terms) die("the short-term index is not in use");
+  // The short-term index alone, as an open builds it on a database prepared
+  // before it existed: dropped, then the file opened again.
+  std::string short_build;
   {
     auto held = std::move(ctx.database);
     held.reset();
+    {
+      auto raw = storage::sqlite::Connection::open(ctx.path, storage::sqlite::kStoreOpenFlags);
+      if (!raw || !storage::database::register_short_term_tokenizer(*raw) || !raw->exec("DROP TABLE clips_short")) {
+        die("could not drop the short-term index");
+      }
+    }
+    const double rss_before = peak_rss_mib();
+    const auto build_started = std::chrono::steady_clock::now();
+    auto rebuilt = Database::open(ctx.path);
+    if (!rebuilt) die(fmt::format("open {}: {}", ctx.path, rebuilt.error().message()));
+    const double build_ms = elapsed_ms(build_started);
+    if (!(*rebuilt)->search_support().short_built) die("the open did not build the short-term index");
+    short_build = fmt::format(
+        " An open of this file without the short-term index (prepared before it existed) built it in {:.0f} ms "
+        "(peak resident memory {:.0f} MiB before, {:.0f} MiB after).",
+        build_ms, rss_before, peak_rss_mib());
+  }
+  // A second open, timed alone: it must find the indexes and do nothing.
+  {
     const auto again_started = std::chrono::steady_clock::now();
     auto again = Database::open(ctx.path);
     if (!again) die(fmt::format("open {}: {}", ctx.path, again.error().message()));
     const double again_ms = elapsed_ms(again_started);
     if ((*again)->search_support().checked) die("the second open checked the full-text table again");
+    if ((*again)->search_support().short_built) die("the second open built the short-term index again");
     ctx.database = std::move(*again);
     ctx.first_open = fmt::format(
-        "First open of this file: {:.0f} ms ({}{}), first page shown {:.0f} ms after the open began; "
-        "the second open took {:.2f} ms and did no work for the indexes or the full-text table.",
+        "First open of this file: {:.0f} ms ({}{}, short-term index built), first page shown {:.0f} ms after the "
+        "open began; the second open took {:.2f} ms and did no work for the indexes or the full-text table.{}",
         first_open_ms, search.checked ? "full-text rowids checked" : "nothing to check",
         search.realigned ? " and realigned" : (search.checked ? ", in step, indexes created" : ""), first_page_ms,
-        again_ms);
+        again_ms, short_build);
   }
   BareConnection bare(ctx.path);
   // The same page cache as the store's connection, so the ratios compare
   // the statements, not the caches.
   bare.exec("PRAGMA cache_size = -65536");
   ctx.bare = &bare;
+  {
+    // dbstat counts every page of the index's tables (FTS5 keeps it in
+    // clips_short_data, _idx and _config).
+    BareStatement size = bare.prepare(
+        "SELECT COALESCE(SUM(pgsize), 0), (SELECT page_count * page_size FROM pragma_page_count, pragma_page_size) "
+        "FROM dbstat WHERE name GLOB 'clips_short*'");
+    if (size.step()) {
+      ctx.first_open += fmt::format(" The short-term index takes {:.0f} MiB of the {:.0f} MiB file.",
+                                    static_cast<double>(sqlite3_column_int64(size.get(), 0)) / 1048576.0,
+                                    static_cast<double>(sqlite3_column_int64(size.get(), 1)) / 1048576.0);
+    }
+  }
 
   measure_pages(ctx);
   measure_facets(ctx);
@@ -210,6 +247,7 @@ int measure(const Args& args) {
   if (ctx.wanted("retention_nothing_due")) measure_retention_nothing_due(ctx);
   // Capture last but one: it adds clips, and every figure above is taken on
   // the history of exactly the generated size.
+  if (ctx.wanted("capture") || ctx.wanted("sync_floor")) measure_sync_floor(ctx);
   if (ctx.wanted("capture")) measure_capture(ctx, captures, kDefaultSeed + 1000 + ctx.size);
   ctx.database.reset();
   if (ctx.wanted("open")) measure_open(ctx);

@@ -8,6 +8,9 @@
 #include "bare_store.h"
 #include "history/model/json.h"
 #include "history/service/history_service.h"
+#include "storage/database/short_terms.h"
+#include "storage/sqlite/bind.h"
+#include "storage/sqlite/connection.h"
 #include "history_generator.h"
 #include "support/uuid.h"
 #include "vocabulary.h"
@@ -24,9 +27,11 @@ using support::rfc3339::Timestamp;
 // a word of some hundreds of matches per 100,000 clips ("kumquat"), the
 // commonest word ("the", in most texts), a part of a word ("ophoni"), a word
 // no clip holds, two words together, and the first two letters of a word as
-// the field holds them while it is typed ("ku", a LIKE term).
+// the field holds them while it is typed ("ku", a term of the short-term
+// index, LIKE in the specified statements), a single letter ("e", in most
+// texts) and a short term with a long one.
 constexpr std::string_view kSearches[] = {"xylophonist", "kumquat", "the", "ophoni", "zzqqxxnotfound", "kumquat the",
-                                          "ku"};
+                                          "ku", "e", "kumquat ku"};
 // The search of the facets and of the bare diagnostics.
 constexpr std::string_view kLongTerm = "kumquat";
 
@@ -37,7 +42,7 @@ constexpr int kCutoffDays = 30;
 template <class T>
 T must(error::Result<T> result, std::string_view what) {
   if (!result) die(fmt::format("{}: {}", what, result.error().message()));
-  return std::move(*result);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
 // One browser query measured both ways.
@@ -250,6 +255,29 @@ void measure_retention_nothing_due(MeasureContext& ctx) {
                       fmt::format("{} ids", with_commas(ids)), stats});
 }
 
+void measure_sync_floor(MeasureContext& ctx) {
+  // The smallest write transaction, committed as a capture's is: what every
+  // capture pays for the sync of the log whatever it stores.
+  std::uint64_t n = 0;
+  const auto stats = measure_pair(
+      "sync floor",
+      [&] {
+        must(ctx.database->set_setting_text("bench.sync_floor", std::to_string(++n)), "setting");
+        return std::uint64_t{0};
+      },
+      [&] {
+        BareStatement upsert = ctx.bare->prepare(
+            "INSERT INTO settings (key, value_json) VALUES ('bench.sync_floor', ?1) "
+            "ON CONFLICT (key) DO UPDATE SET value_json = excluded.value_json");
+        upsert.bind(1, std::string_view(std::to_string(++n)));
+        upsert.step();
+        return std::uint64_t{0};
+      },
+      ctx.budget, false, nullptr);
+  ctx.rows.push_back({"sync_floor", "smallest write: one settings row upserted and committed (the sync floor)",
+                      "1 row", stats});
+}
+
 void measure_open_to_first_page(MeasureContext& ctx) {
   const auto stats = measure_pair(
       "open to first page",
@@ -307,7 +335,8 @@ void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t 
   // at a million clips takes about a second.
   constexpr std::size_t kMaxRefreshes = 40;
   const auto run = [&](Side& side, std::size_t quota, const std::function<void(const NewClip&)>& prepare,
-                       const std::function<void(const NewClip&)>& capture) {
+                       const std::function<void(const NewClip&)>& capture,
+                       const std::function<void(const NewClip&)>& after) {
     const std::size_t target = side.fresh.size() + quota;
     while (side.fresh.size() < target) {
       const NewClip clip = generator.next(ctx.now + std::chrono::seconds(++drawn));
@@ -320,18 +349,37 @@ void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t 
       const auto t = std::chrono::steady_clock::now();
       capture(clip);
       (refresh ? side.refreshed : side.fresh).push_back(elapsed_ms(t));
+      after(clip);
     }
   };
   const auto nothing = [](const NewClip&) {};
   const auto ours_capture = [&](const NewClip& clip) { must(service.capture(clip), "capture"); };
   // What the store makes besides SQL (id, time text, metadata JSON) is made
   // for the bare side before its clock starts.
+  // The specified statements know nothing of the short-term index: off the
+  // clock, on a connection of its own, the row a bare capture refreshes
+  // leaves the index before it and every row it writes enters it after, so
+  // the store always finds the index in step with the full-text table.
+  auto upkeep = must(storage::sqlite::Connection::open(ctx.path, storage::sqlite::kStoreOpenFlags), "open");
+  must(storage::database::register_short_term_tokenizer(upkeep), "tokenizer");
+  const auto short_index = [&](std::string_view command, const NewClip& clip) {
+    must(storage::sqlite::execute(
+             upkeep,
+             fmt::format("INSERT INTO clips_short(clips_short, rowid, c1, c2, c3) SELECT {}id, c1, c2, c3 FROM "
+                         "clips_fts_content WHERE id = (SELECT rowid FROM clips WHERE content_hash = ?1 "
+                         "ORDER BY created_at DESC LIMIT 1)",
+                         command),
+             std::string_view(clip.content_hash)),
+         "short-term upkeep");
+  };
   std::string id, stored, metadata;
   const auto bare_prepare = [&](const NewClip& clip) {
     id = support::uuid::new_v7();
     stored = support::rfc3339::format_stored(clip.captured_at);
     metadata = history::model::to_json(clip.metadata);
+    short_index("'delete', ", clip);
   };
+  const auto bare_after = [&](const NewClip& clip) { short_index("", clip); };
   const auto bare_capture = [&](const NewClip& clip) { bare::capture(*ctx.bare, clip, id, stored, metadata); };
 
   // Untimed warm-up: the first insert after the bulk load merges the
@@ -339,18 +387,18 @@ void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t 
   // 100,000 clips, a second at a million), an artefact of loading in large
   // transactions that would land on whichever side went first.
   Side warm_ours, warm_bare;
-  run(warm_ours, 5, nothing, ours_capture);
-  run(warm_bare, 5, bare_prepare, bare_capture);
+  run(warm_ours, 5, nothing, ours_capture, nothing);
+  run(warm_bare, 5, bare_prepare, bare_capture, bare_after);
 
   constexpr std::size_t kBatch = 100;
   for (std::uint64_t done = 0; done < captures; done += kBatch) {
     const auto quota = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, captures - done));
     if ((done / kBatch) % 2 == 0) {
-      run(ours, quota, nothing, ours_capture);
-      run(bare_side, quota, bare_prepare, bare_capture);
+      run(ours, quota, nothing, ours_capture, nothing);
+      run(bare_side, quota, bare_prepare, bare_capture, bare_after);
     } else {
-      run(bare_side, quota, bare_prepare, bare_capture);
-      run(ours, quota, nothing, ours_capture);
+      run(bare_side, quota, bare_prepare, bare_capture, bare_after);
+      run(ours, quota, nothing, ours_capture, nothing);
     }
   }
 

@@ -33,6 +33,11 @@ struct MeasureContext {
   std::string first_open;  // what the first and second open of the file took
 };
 
+// One settings row upserted and committed by the store and by a bare
+// statement: the cost of the smallest write transaction, the sync floor of
+// every capture.
+void measure_sync_floor(MeasureContext& ctx);
+
 // The first page, a page halfway down, and the three searches (keys
 // first_page, deep_page, search_long, search_short, search_three).
 void measure_pages(MeasureContext& ctx);

@@ -14,9 +14,10 @@
 // table's stored rows (clips_fts_content) under the same rowids: each writer
 // that writes a full-text row gives clips_short the same values, and removes
 // a row's values from it (they must be the indexed ones) before the
-// full-text row changes. It is created
-// and built where missing, in the same transaction; where it cannot be (or
-// its tokenizer cannot be registered), short terms stay LIKE scans.
+// full-text row changes. It is built where missing, in the same transaction,
+// and built again where its row count differs from the full-text table's (a
+// build without it wrote there); where it cannot be, short terms stay LIKE
+// scans.
 #pragma once
 
 #include <optional>
@@ -46,7 +47,7 @@ struct SearchSupport {
   bool checked = false;     // the invariant was checked on this open
   bool realigned = false;   // ... and the full-text table was rebuilt
   bool short_terms = false;  // clips_short answers short terms (Indexed only)
-  bool short_built = false;  // ... and was built on this open
+  bool short_built = false;  // ... and was (re)built on this open
 };
 
 // Makes sure of the indexes and the invariant (see above) on a database of
