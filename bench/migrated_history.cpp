@@ -79,7 +79,7 @@ std::string measure_migrated_open(const std::string& generated, const std::strin
   const double first_page_ms = elapsed_ms(first_started);
   const storage::database::SearchSupport support = (*first)->search_support();
   first->reset();
-  if (!support.checked || !support.realigned) die("the first open of the version-4 history did not realign it");
+  if (!support.checked) die("the first open of the version-4 history did not check its full-text table");
 
   const auto second_started = std::chrono::steady_clock::now();
   auto second = storage::database::Database::open(out);
@@ -91,11 +91,11 @@ std::string measure_migrated_open(const std::string& generated, const std::strin
 
   return fmt::format(
       "Migrated from version 4: a version-4 history of {} clips (the generated clips and flavors with every seventh "
-      "clip deleted, so the full-text rows the migration writes do not follow the clips' rowids; built in {:.0f} s). "
-      "First open {:.0f} ms (migration to the current schema, full-text rowids checked and realigned, indexes created; "
+      "clip deleted, so the clips' rowids have gaps the full-text rows must follow; built in {:.0f} s). "
+      "First open {:.0f} ms (migration to the current schema, full-text rowids checked{}, indexes created; "
       "first page shown {:.0f} ms after the open began); second open {:.2f} ms, with no work for the full-text table "
       "or the indexes; load average {:.0f}.\n",
-      with_commas(clips), build_s, first_open_ms, first_page_ms, second_open_ms, load_average());
+      with_commas(clips), build_s, first_open_ms, support.realigned ? " and realigned" : " and found in step", first_page_ms, second_open_ms, load_average());
 }
 
 }  // namespace jorvabel::bench

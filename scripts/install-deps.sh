@@ -9,7 +9,7 @@ apt-get install -y --no-install-recommends \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev \
   libstb-dev libtiff-dev libidn2-dev \
   libgdk-pixbuf2.0-bin librsvg2-common \
-  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  libgtest-dev libgmock-dev googletest \
   chromium fonts-noto-cjk \
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev \
   xvfb xauth openbox xclip xdotool x11-utils webkit2gtk-driver imagemagick python3 dbus-daemon libglib2.0-bin

@@ -8,13 +8,11 @@ cd "$1"
 # Each rule is five fields separated by " ;; ": the files it covers, files
 # exempt from it ("-" for none), the forbidden #include lines, the lines
 # allowed among those ("-" for none), all extended regular expressions; and
-# the rule's name. The desktop program (src/app/desktop) starts GTK itself and
-# its automation driver reads GTK windows directly: until both move behind
-# src/platform/linux it is exempt from the toolkit rule.
+# the rule's name.
 rules=(
   '^src/support/ ;; - ;; ^#include +" ;; ^#include +"support/ ;; src/support includes only itself'
   '^src/([a-z_]+/)*model(/|\.(h|cpp)$) ;; - ;; ^#include +"storage/ ;; - ;; models never include storage'
-  '^(src|tools)/ ;; ^src/(platform/linux|app/desktop)/ ;; ^#include +<(gtk|gdk|gdkx|webkit2|webkit|JavaScriptCore|X11)/ ;; - ;; nothing outside src/platform/linux includes GTK, WebKit or X11'
+  '^(src|tools)/ ;; ^src/platform/linux/ ;; ^#include +<(gtk|gdk|gdkx|gdk-pixbuf|webkit2|webkit|jsc|JavaScriptCore|X11)/ ;; - ;; nothing outside src/platform/linux includes GTK, WebKit or X11'
   '^src/ ;; ^src/(platform/headless|app)/ ;; ^#include +"platform/headless/ ;; - ;; only the programs and the fakes themselves include a headless fake'
   '^src/platform/ ;; - ;; ^#include +"((storage|history|settings)/|[^"]*service) ;; - ;; nothing in src/platform includes storage, history, settings or services'
 )

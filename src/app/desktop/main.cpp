@@ -2,8 +2,6 @@
 // Options: --autostart (started at login: the panel stays hidden),
 // --control-stdin (driven by JSON lines, see desktop/control.h),
 // --automation (the web views accept a WebDriver session; tests only).
-#include <gtk/gtk.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -17,10 +15,8 @@
 #include "platform/glib/main_loop.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/page_events.h"
-#include "platform/linux/preview_window.h"
-#include "platform/linux/x11_clipboard.h"
+#include "platform/linux/toolkit_start.h"
 #include "platform/linux/web_renderer.h"
-#include "platform/linux/x11_display.h"
 #include "platform/xdg_directories.h"
 #include "shell/config.h"
 #include "shell/run.h"
@@ -55,7 +51,7 @@ int main(int argc, char** argv) {
   platform::linux_desktop::init_threads();
   std::vector<std::string> args(argv, argv + argc);
   desktop_app::capture_executable(args);
-  if (!gtk_init_check(&argc, &argv)) {
+  if (!platform::linux_desktop::init_gtk(argc, argv)) {
     std::fprintf(stderr, "jorvabel needs a graphical display: DISPLAY is not set or cannot be opened\n");
     return 1;
   }
@@ -101,8 +97,6 @@ int main(int argc, char** argv) {
   platform.events = std::make_shared<TeeEvents>(
       std::make_shared<platform::linux_desktop::PageEvents>(desktop->windows), controlled ? &out : nullptr);
   desktop->install(platform);
-  platform.pasteboard = std::make_shared<platform::linux_desktop::X11Pasteboard>();
-  platform.preview_window = std::make_shared<platform::linux_desktop::GtkPreviewWindow>();
 
   std::unique_ptr<desktop_app::ControlDriver> driver;
   shell::RunHooks hooks;

@@ -6,6 +6,7 @@
 #include "commands/row.h"
 #include "config/command_grants.h"
 #include "desktop/restart.h"
+#include "platform/linux/window_actions.h"
 #include "shell/config.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -97,7 +98,7 @@ void DesktopCalls::shell_command(const std::string& window, const std::string& k
   }
   if (key == "plugin:resources|close") return reply(true, "null");
   if (key == "plugin:window|start_dragging") {
-    if (auto gtk = windows_->gtk_window(window)) gtk->begin_move();
+    platform::linux_desktop::begin_move(*windows_, window);
     return reply(true, "null");
   }
   if (key == "plugin:process|restart") {

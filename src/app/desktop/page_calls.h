@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "commands/dispatch.h"
-#include "platform/linux/gtk_panel_window.h"
 #include "platform/linux/page_calls.h"
 #include "shell/app.h"
+
+namespace jorvabel::platform::linux_desktop {
+class GtkPanelWindows;
+}
 
 namespace jorvabel::desktop_app {
 

@@ -1,7 +1,7 @@
 #include "headless/x11.h"
 
+#include "platform/linux/toolkit_start.h"
 #include "platform/linux/x11_clipboard.h"
-#include "platform/linux/x11_display.h"
 #include "platform/linux/x11_workspace.h"
 #include "platform/linux/xtest_injector.h"
 

@@ -1,8 +1,17 @@
 #include "platform/linux/desktop.h"
 
+#include "platform/linux/desktop_status_item.h"
+#include "platform/linux/gdk_screens.h"
 #include "platform/linux/gio_opener.h"
+#include "platform/linux/gtk_panel_window.h"
 #include "platform/linux/haptics.h"
+#include "platform/linux/preview_window.h"
+#include "platform/linux/web_context.h"
+#include "platform/linux/x11_activation.h"
+#include "platform/linux/x11_clipboard.h"
+#include "platform/linux/x11_hotkeys.h"
 #include "platform/linux/x11_workspace.h"
+#include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xtest_injector.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -38,6 +47,8 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
   status_item->set_dismissal_check([activation = activation] { return activation->take_dismissing_press(); });
 }
 
+LinuxDesktop::~LinuxDesktop() = default;
+
 void LinuxDesktop::install(Platform& platform) const {
   platform.windows = windows;
   platform.screens = screens;
@@ -50,6 +61,8 @@ void LinuxDesktop::install(Platform& platform) const {
   platform.workspace = workspace;
   platform.keys = keys;
   platform.clock = clock;
+  platform.pasteboard = std::make_shared<X11Pasteboard>();
+  platform.preview_window = std::make_shared<GtkPreviewWindow>();
 }
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -1,22 +1,30 @@
 // The Linux desktop as one set: the two panel windows on one web context and
 // every X11/GTK service around them, kept with their concrete types for the
 // entry point's control lines, and installed into a Platform in one call.
+// The concrete types are only declared here: a program that holds the set
+// needs no toolkit header (desktop_state.h and window_actions.h read and act
+// on it).
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "platform/linux/gdk_screens.h"
-#include "platform/linux/gtk_panel_window.h"
-#include "platform/linux/desktop_status_item.h"
+#include "config/frontend_assets.h"
 #include "platform/linux/page_calls.h"
-#include "platform/linux/web_context.h"
-#include "platform/linux/x11_activation.h"
-#include "platform/linux/x11_hotkeys.h"
-#include "platform/linux/xdg_autostart.h"
 #include "platform/platform.h"
 
 namespace jorvabel::platform::linux_desktop {
+
+class DesktopStatusItem;
+class GdkScreens;
+class GtkPanelWindows;
+class WebContext;
+class X11Activation;
+class X11Hotkeys;
+class XdgAutostart;
+struct WindowDefinition;
 
 struct DesktopOptions {
   std::string identifier;          // the application identifier (autostart file name)
@@ -31,12 +39,16 @@ struct DesktopOptions {
 std::vector<WindowDefinition> builtin_windows();
 
 struct LinuxDesktop {
-  // Main thread, after gtk_init_check. `assets` and `calls` outlive the set.
+  // Main thread, after init_gtk. `assets` and `calls` outlive the set.
   LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageCalls& calls,
                std::shared_ptr<MainLoop> loop);
+  ~LinuxDesktop();
+  LinuxDesktop(const LinuxDesktop&) = delete;
+  LinuxDesktop& operator=(const LinuxDesktop&) = delete;
 
   // Sets the desktop members of `platform` (everything but the main loop,
-  // the event sink and the directories).
+  // the event sink and the directories). The clipboard and the preview
+  // window are made here, each owned by `platform` alone. Call once.
   void install(Platform& platform) const;
 
   std::unique_ptr<WebContext> context;

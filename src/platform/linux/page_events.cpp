@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/linux/gtk_panel_window.h"
+
 namespace jorvabel::platform::linux_desktop {
 namespace {
 

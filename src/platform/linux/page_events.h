@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "platform/event_sink.h"
-#include "platform/linux/gtk_panel_window.h"
 
 namespace jorvabel::platform::linux_desktop {
+
+class GtkPanelWindows;
 
 // Each event becomes one script evaluation per page, queued on the main
 // loop in the order of calls (never run inline, so an event sent from the

@@ -36,8 +36,6 @@ void install_handler_once() {
 
 }  // namespace
 
-void init_threads() { XInitThreads(); }
-
 Display* thread_display() {
   install_handler_once();
   if (!t_display) t_display.reset(XOpenDisplay(nullptr));

@@ -7,10 +7,6 @@
 
 namespace jorvabel::platform::linux_desktop {
 
-// Makes Xlib safe for use from several threads. The program's entry point
-// calls it first, before GTK or anything else opens a display.
-void init_threads();
-
 // This thread's connection to the display named by $DISPLAY, opened on first
 // use and closed when the thread ends. nullptr when no display can be opened
 // (asked again on the next call).

@@ -71,14 +71,16 @@ Result<void> migrate_v5_to_v6(sqlite::Connection& conn) {
   return conn.exec("PRAGMA user_version = 6");
 }
 
-// Replaces the full-text table by the trigram one, rebuilt from clips.
+// Replaces the full-text table by the trigram one, rebuilt from clips. Each
+// row takes its clip's rowid, as every later writer keeps it, so the store
+// need not rebuild the table again on the first open after the migration.
 Result<void> migrate_v6_to_v7(sqlite::Connection& conn) {
   if (auto r = sqlite::execute(conn, "DROP TABLE clips_fts"); !r) return r;
   std::string batch(kClipsFtsTable);
   batch +=
       ";\n"
-      "INSERT INTO clips_fts (clip_id, plain_text, preview, source_name)\n"
-      "SELECT id, plain_text, preview, source_name FROM clips;";
+      "INSERT INTO clips_fts (rowid, clip_id, plain_text, preview, source_name)\n"
+      "SELECT rowid, id, plain_text, preview, source_name FROM clips;";
   if (auto r = conn.exec(batch); !r) return r;
   return conn.exec("PRAGMA user_version = 7");
 }

@@ -171,6 +171,33 @@ TEST_P(FixtureMigration, OpensAtVersion10WithRowsIntactAndOneSoundBackup) {
 INSTANTIATE_TEST_SUITE_P(Versions4To9, FixtureMigration, ::testing::ValuesIn(cases()),
                          [](const auto& p) { return "v" + std::to_string(p.param.version); });
 
+// The step to 7 writes each full-text row under its clip's rowid, even where
+// a deleted clip left a gap in the rowids, so the first open after the
+// migration finds the table in step and rebuilds nothing.
+class FullTextRowidsAfterMigration : public TempDirTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FullTextRowidsAfterMigration, FollowTheClipsAcrossAGap) {
+  build_db(db_path(), fixture_sql(GetParam()));
+  {
+    RawDb before(db_path());
+    before.exec(
+        "DELETE FROM clip_flavors WHERE clip_id = (SELECT id FROM clips ORDER BY rowid LIMIT 1);"
+        "DELETE FROM clips WHERE rowid = (SELECT MIN(rowid) FROM clips);");
+  }
+  {
+    auto db = database::Database::open(db_path());
+    ASSERT_TRUE(db) << db.error().debug();
+    EXPECT_TRUE((*db)->search_support().checked);
+    EXPECT_FALSE((*db)->search_support().realigned);
+  }
+  RawDb after(db_path());
+  EXPECT_EQ(after.rows("SELECT rowid, clip_id FROM clips_fts ORDER BY rowid"),
+            after.rows("SELECT rowid, id FROM clips ORDER BY rowid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions4To6, FullTextRowidsAfterMigration, ::testing::Values(4, 5, 6),
+                         [](const auto& p) { return "v" + std::to_string(p.param); });
+
 // Times a wrong clock wrote: far outside the years 1677-2262, a leap second,
 // more than nine fraction digits. They migrate with their instant kept in the
 // stored form, and the clips still list.
