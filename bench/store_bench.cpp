@@ -215,11 +215,11 @@ int measure(const Args& args) {
     if ((*again)->search_support().short_built) die("the second open built the short-term index again");
     ctx.database = std::move(*again);
     ctx.first_open = fmt::format(
-        "First open of this file: {:.0f} ms ({}{}, short-term index built), first page shown {:.0f} ms after the "
-        "open began; the second open took {:.2f} ms and did no work for the indexes or the full-text table.{}",
+        "First open of this file: {:.0f} ms ({}{}{}), first page shown {:.0f} ms after the open began; the "
+        "second open took {:.2f} ms and did no work for the indexes or the full-text table.{}",
         first_open_ms, search.checked ? "full-text rowids checked" : "nothing to check",
-        search.realigned ? " and realigned" : (search.checked ? ", in step, indexes created" : ""), first_page_ms,
-        again_ms, short_build);
+        search.realigned ? " and realigned" : (search.checked ? ", in step, indexes created" : ""),
+        search.short_built ? ", short-term index built" : "", first_page_ms, again_ms, short_build);
   }
   BareConnection bare(ctx.path);
   // The same page cache as the store's connection, so the ratios compare

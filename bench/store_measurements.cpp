@@ -362,13 +362,13 @@ void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t 
   // the store always finds the index in step with the full-text table.
   auto upkeep = must(storage::sqlite::Connection::open(ctx.path, storage::sqlite::kStoreOpenFlags), "open");
   must(storage::database::register_short_term_tokenizer(upkeep), "tokenizer");
-  const auto short_index = [&](std::string_view command, const NewClip& clip) {
+  const auto short_index = [&](bool remove, const NewClip& clip) {
     must(storage::sqlite::execute(
              upkeep,
-             fmt::format("INSERT INTO clips_short(clips_short, rowid, c1, c2, c3) SELECT {}id, c1, c2, c3 FROM "
+             fmt::format("INSERT INTO clips_short({}rowid, c1, c2, c3) SELECT {}id, c1, c2, c3 FROM "
                          "clips_fts_content WHERE id = (SELECT rowid FROM clips WHERE content_hash = ?1 "
                          "ORDER BY created_at DESC LIMIT 1)",
-                         command),
+                         remove ? "clips_short, " : "", remove ? "'delete', " : ""),
              std::string_view(clip.content_hash)),
          "short-term upkeep");
   };
@@ -377,9 +377,9 @@ void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t 
     id = support::uuid::new_v7();
     stored = support::rfc3339::format_stored(clip.captured_at);
     metadata = history::model::to_json(clip.metadata);
-    short_index("'delete', ", clip);
+    short_index(true, clip);
   };
-  const auto bare_after = [&](const NewClip& clip) { short_index("", clip); };
+  const auto bare_after = [&](const NewClip& clip) { short_index(false, clip); };
   const auto bare_capture = [&](const NewClip& clip) { bare::capture(*ctx.bare, clip, id, stored, metadata); };
 
   // Untimed warm-up: the first insert after the bulk load merges the
