@@ -59,6 +59,15 @@ class Outcomes(unittest.TestCase):
             self.assertEqual(h.ctl("keys_posted").value, [])
             self.assertEqual(written_text(h)[0]["text"], "stolen focus")
 
+    def test_activation_numbers_out_of_range_are_refused_not_cut(self):
+        # Cut to 32 bits, 2**32 + OTHER would script OTHER and 2**32 + 4 four polls.
+        with Headless() as h:
+            for fields in ({"third": 2**32 + OTHER}, {"third": 2**31}, {"after": 2**32 + 4}):
+                with self.subTest(fields=fields):
+                    reply = h.ctl("activation", **fields)
+                    self.assertFalse(reply.ok, reply)
+            self.assertTrue(h.ctl("activation", third=2**31 - 1).ok)
+
     def test_front_change_during_the_pause_posts_no_key(self):
         with Headless() as h:
             clip = h.copy("pause")

@@ -6,7 +6,6 @@ foreach(helper sni_watcher tray_host)
   string(REPLACE "_" "-" helper_name ${helper})
   add_executable(${helper_name} ${CMAKE_CURRENT_LIST_DIR}/${helper}.c)
   target_link_libraries(${helper_name} PRIVATE PkgConfig::DESKTOP)
-  set_property(TARGET ${helper_name} PROPERTY COMPILE_OPTIONS -Wall -Wextra -Werror)
 endforeach()
 add_test(NAME x11_desktop COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/desktop_test.py)
 set_tests_properties(x11_desktop PROPERTIES

@@ -240,15 +240,19 @@ void frontmost(Driver& d, const std::string& id, const Object& line) {
 
 // How the next activation request turns out: {"after": N} frontmost polls,
 // {"never": true}, or {"third": PID} (another application comes to front).
+// A count above 32 bits or a process id above INT32_MAX is a bad line, not
+// a smaller number.
 void activation(Driver& d, const std::string& id, const Object& line) {
   using Script = platform::headless::Workspace;
   std::optional<Script::Activation> next;
-  if (const auto* after = member(line, "after"); after && after->as_unsigned()) {
-    next = Script::AfterPolls{static_cast<unsigned>(*after->as_unsigned())};
+  const auto* after = member(line, "after");
+  const auto* third = member(line, "third");
+  if (const auto polls = after ? after->as_unsigned(UINT32_MAX) : std::nullopt) {
+    next = Script::AfterPolls{static_cast<unsigned>(*polls)};
   } else if (const auto* never = member(line, "never"); never && never->boolean() && *never->boolean()) {
     next = Script::Never{};
-  } else if (const auto* third = member(line, "third"); third && third->as_unsigned()) {
-    next = Script::Third{static_cast<std::int32_t>(*third->as_unsigned())};
+  } else if (const auto pid = third ? third->as_unsigned(INT32_MAX) : std::nullopt) {
+    next = Script::Third{static_cast<std::int32_t>(*pid)};
   }
   if (!next) return bad_line(d, id, "activation needs \"after\", \"never\" or \"third\"");
   d.fakes().workspace->script_activation(*next);
