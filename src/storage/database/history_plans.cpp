@@ -84,7 +84,10 @@ Filter make_filter(const HistoryQuery& query, bool include_content_type, bool in
       add_phrase(f.match.short_terms, fts_phrase(term));
       f.common_term = terms == 1 && chars.size() == 1;
     } else {
-      f.short_patterns.push_back("%" + like_pattern(term) + "%");
+      std::string pattern = "%";
+      pattern += like_pattern(term);
+      pattern += '%';
+      f.short_patterns.push_back(std::move(pattern));
       f.common_term = false;
     }
   }
