@@ -49,6 +49,31 @@ constexpr std::string_view kUnindexShortTerms =
     "INSERT INTO clips_short(clips_short, rowid, c1, c2, c3) "
     "SELECT 'delete', id, c1, c2, c3 FROM clips_fts_content WHERE id ";
 
+// Gives a refreshed clip's full-text row (and its short-term index entry) the
+// new source name. Under the full-text invariant a row that holds that name
+// already is left as it is: rewriting it would tokenize the whole row twice
+// for nothing. Otherwise the row is found by clip_id.
+error::Result<void> refresh_source(sqlite::Connection& conn, const SearchSupport& search, std::int64_t rowid,
+                                   const std::string& id, const std::optional<std::string>& source_name) {
+  const std::optional<std::string> name = search_copy(source_name);
+  if (search.plans != SearchPlans::Indexed) {
+    return execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2", name, id);
+  }
+  auto changed = conn.prepare("SELECT c3 IS NOT ?1 FROM clips_fts_content WHERE id = ?2");
+  if (!changed) return std::unexpected(changed.error());
+  if (auto r = sqlite::bind_all(*changed, name, rowid); !r) return r;
+  auto differs = sqlite::read_first_row(*changed, [](const sqlite::Statement& row) { return row.column_bool(0); });
+  if (!differs) return std::unexpected(differs.error());
+  if (!differs->value_or(true)) return {};
+  if (search.short_terms) {
+    if (auto r = execute(conn, std::string(kUnindexShortTerms) + "= ?1", rowid); !r) return r;
+  }
+  if (auto r = execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE rowid = ?2", name, rowid); !r) return r;
+  if (!search.short_terms) return {};
+  return execute(conn, "INSERT INTO clips_short(rowid, c1, c2, c3) SELECT id, c1, c2, c3 FROM clips_fts_content WHERE id = ?1",
+                 rowid);
+}
+
 // Under the full-text invariant (search_support.h) a clip's full-text row is
 // addressed by the clip's rowid, which the full-text index finds at once;
 // otherwise by clip_id, which FTS5 cannot index (a scan of the whole table).
@@ -75,34 +100,8 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, const SearchSupp
                          at, source_id, source_name, id);
         !r)
       return std::unexpected(r.error());
-    const std::int64_t rowid = (*existing)->rowid;
-    bool reindex = false;
-    if (search.short_terms) {
-      // Only a changed source name changes what the short-term index holds.
-      auto changed = conn.prepare("SELECT c3 IS NOT ?1 FROM clips_fts_content WHERE id = ?2");
-      if (!changed) return std::unexpected(changed.error());
-      if (auto r = sqlite::bind_all(*changed, search_copy(source_name), rowid); !r) return std::unexpected(r.error());
-      auto differs = sqlite::read_first_row(*changed, [](const sqlite::Statement& row) { return row.column_bool(0); });
-      if (!differs) return std::unexpected(differs.error());
-      reindex = differs->value_or(false);
-      if (reindex) {
-        if (auto r = execute(conn, std::string(kUnindexShortTerms) + "= ?1", rowid); !r) return std::unexpected(r.error());
-      }
-    }
-    auto refreshed = plans == SearchPlans::Indexed
-                         ? execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE rowid = ?2",
-                                   search_copy(source_name), rowid)
-                         : execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2",
-                                   search_copy(source_name), id);
-    if (!refreshed) return std::unexpected(refreshed.error());
-    if (reindex) {
-      if (auto r = execute(conn,
-                           "INSERT INTO clips_short(rowid, c1, c2, c3) "
-                           "SELECT id, c1, c2, c3 FROM clips_fts_content WHERE id = ?1",
-                           rowid);
-          !r)
-        return std::unexpected(r.error());
-    }
+    if (auto r = refresh_source(conn, search, (*existing)->rowid, id, source_name); !r)
+      return std::unexpected(r.error());
     if (auto r = tx->commit(); !r) return std::unexpected(r.error());
     return id;
   }
