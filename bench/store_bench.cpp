@@ -249,6 +249,7 @@ int measure(const Args& args) {
   // the history of exactly the generated size.
   if (ctx.wanted("capture") || ctx.wanted("sync_floor")) measure_sync_floor(ctx);
   if (ctx.wanted("capture")) measure_capture(ctx, captures, kDefaultSeed + 1000 + ctx.size);
+  if (ctx.wanted("delete")) measure_deletes(ctx);
   ctx.database.reset();
   if (ctx.wanted("open")) measure_open(ctx);
   if (ctx.wanted("open_first_page")) measure_open_to_first_page(ctx);

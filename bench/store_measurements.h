@@ -37,6 +37,10 @@ struct MeasureContext {
 // statement: the cost of the smallest write transaction, the sync floor of
 // every capture.
 void measure_sync_floor(MeasureContext& ctx);
+// delete_clip_ids of the oldest clips against the specified delete
+// statements, alternating; each side deletes clips of its own. Changes the
+// history: to be run last.
+void measure_deletes(MeasureContext& ctx);
 
 // The first page, a page halfway down, and the three searches (keys
 // first_page, deep_page, search_long, search_short, search_three).
