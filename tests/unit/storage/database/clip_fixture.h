@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,17 @@
 #include "support/rfc3339.h"
 
 namespace jorvabel::storage::testing {
+
+// A fresh in-memory store for each test.
+class InMemoryStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = database::Database::in_memory();
+    ASSERT_TRUE(opened.has_value()) << opened.error().message();
+    db = std::move(*opened);
+  }
+  std::shared_ptr<database::Database> db;
+};
 
 inline support::rfc3339::Timestamp at(std::string_view text) { return *support::rfc3339::parse(text); }
 

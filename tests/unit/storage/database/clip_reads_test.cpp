@@ -17,15 +17,7 @@ using history::model::SourceApp;
 using testing::exec;
 using testing::text_clip;
 
-class ClipReads : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto opened = Database::in_memory();
-    ASSERT_TRUE(opened);
-    db = std::move(*opened);
-  }
-  std::shared_ptr<Database> db;
-};
+using ClipReads = testing::InMemoryStore;
 
 TEST_F(ClipReads, GetClipAnswersTheStoredDetail) {
   auto clip = text_clip("body text", "2025-03-01T09:30:15.250000Z", SourceApp{"com.example.editor", "Editor"});

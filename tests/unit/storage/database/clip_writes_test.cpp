@@ -24,13 +24,8 @@ using testing::exec;
 using testing::scalar;
 using testing::text_clip;
 
-class ClipWrites : public ::testing::Test {
+class ClipWrites : public testing::InMemoryStore {
  protected:
-  void SetUp() override {
-    auto opened = Database::in_memory();
-    ASSERT_TRUE(opened);
-    db = std::move(*opened);
-  }
   std::string capture(const history::model::NewClip& clip) {
     auto id = db->capture_clip(clip);
     EXPECT_TRUE(id) << (id ? "" : id.error().debug());
@@ -40,8 +35,6 @@ class ClipWrites : public ::testing::Test {
     return scalar(*db, "SELECT " + std::string(col) + " FROM clips WHERE id = ?1", id);
   }
   std::string count(std::string_view table) { return scalar(*db, "SELECT count(*) FROM " + std::string(table)); }
-
-  std::shared_ptr<Database> db;
 };
 
 TEST_F(ClipWrites, NewCaptureStoresClipFlavorsAndFullTextRow) {

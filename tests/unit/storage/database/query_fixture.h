@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "unit/storage/database/clip_fixture.h"
 #include "history/model/model.h"
 #include "storage/database/database.h"
 #include "storage/sqlite/bind.h"
@@ -37,13 +38,8 @@ struct ClipSeed {
   std::optional<history::model::SourceApp> source;
 };
 
-class QueriesTest : public ::testing::Test {
+class QueriesTest : public storage::testing::InMemoryStore {
  protected:
-  void SetUp() override {
-    auto opened = Database::in_memory();
-    ASSERT_TRUE(opened.has_value()) << opened.error().message();
-    db = *opened;
-  }
 
   // Captures a clip; the content hash is unique per call so nothing merges.
   std::string add(const ClipSeed& seed) {
@@ -82,8 +78,6 @@ class QueriesTest : public ::testing::Test {
     for (const auto& item : page.items) ids.push_back(item.id);
     return ids;
   }
-
-  std::shared_ptr<Database> db;
 
  private:
   int hashes_ = 0;
