@@ -19,6 +19,7 @@
 #include "platform/linux/web_renderer.h"
 #include "platform/xdg_directories.h"
 #include "shell/config.h"
+#include "shell/executable_path.h"
 #include "shell/run.h"
 
 using namespace jorvabel;
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
   // Xlib must be made thread-safe before anything opens a display.
   platform::linux_desktop::init_threads();
   std::vector<std::string> args(argv, argv + argc);
-  desktop_app::capture_executable(args);
+  shell::capture_executable_path(args.empty() ? std::string_view() : std::string_view(args[0]));
+  desktop_app::remember_arguments(args);
   if (!platform::linux_desktop::init_gtk(argc, argv)) {
     std::fprintf(stderr, "jorvabel needs a graphical display: DISPLAY is not set or cannot be opened\n");
     return 1;
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
   platform::linux_desktop::DesktopOptions options;
   options.identifier = std::string(shell::config::kIdentifier);
   options.product_name = std::string(shell::config::kProductName);
-  options.executable = desktop_app::executable_path();
+  options.executable = shell::executable_path() ? shell::executable_path()->string() : std::string();
   auto data_dir = directories->data_dir();
   auto cache_dir = directories->cache_dir();
   if (!data_dir || !cache_dir) {

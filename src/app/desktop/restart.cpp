@@ -7,10 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "shell/executable_path.h"
+
 namespace jorvabel::desktop_app {
 namespace {
 
-std::string g_executable;
 std::vector<std::string> g_args;
 
 void close_on_exec_everything() {
@@ -28,18 +29,12 @@ void close_on_exec_everything() {
 
 }  // namespace
 
-void capture_executable(const std::vector<std::string>& args) {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  g_executable = ec ? (args.empty() ? std::string() : std::filesystem::absolute(args[0], ec).string()) : path.string();
-  g_args = args;
-}
-
-const std::string& executable_path() { return g_executable; }
+void remember_arguments(const std::vector<std::string>& args) { g_args = args; }
 
 std::string restart() {
-  if (g_executable.empty()) return "the program's own path is not known";
-  std::vector<std::string> args{g_executable};
+  const auto& executable = shell::executable_path();
+  if (!executable) return "the program's own path is not known";
+  std::vector<std::string> args{executable->string()};
   for (std::size_t i = 1; i < g_args.size(); ++i) {
     if (g_args[i] != "--autostart") args.push_back(g_args[i]);
   }
@@ -47,8 +42,8 @@ std::string restart() {
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   close_on_exec_everything();
-  execv(g_executable.c_str(), argv.data());
-  return "cannot restart " + g_executable + ": " + std::strerror(errno);
+  execv(executable->c_str(), argv.data());
+  return "cannot restart " + executable->string() + ": " + std::strerror(errno);
 }
 
 }  // namespace jorvabel::desktop_app

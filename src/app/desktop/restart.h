@@ -6,12 +6,12 @@
 
 namespace jorvabel::desktop_app {
 
-// The absolute path of this executable as it was at start (read once, before
-// an update may rename a new file over it). Call early in main.
-void capture_executable(const std::vector<std::string>& args);
-const std::string& executable_path();
+// Keeps the start's arguments for a restart. Call early in main, after
+// shell::capture_executable_path.
+void remember_arguments(const std::vector<std::string>& args);
 
-// Replaces this process with a fresh start of the captured executable, with
+// Replaces this process with a fresh start of the executable captured at
+// start-up (shell/executable_path.h), with
 // the start's arguments less "--autostart" (a restart is interactive), after
 // marking every descriptor close-on-exec so the new process finds no lock of
 // ours held. Returns only on failure, with the reason.
