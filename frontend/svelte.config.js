@@ -22,6 +22,8 @@ const config = {
     // Absolute asset paths: the fallback page is also served for "/quick" and "/permissions",
     // and the router's base path is the empty string.
     paths: { relative: false },
+    // What only tests use (the mock bridge and its data) lives outside src/lib, under tests/support.
+    alias: { $testing: 'tests/support' },
     // The type check also covers the source checks under scripts/ and this file.
     typescript: {
       config: (tsconfig) => {

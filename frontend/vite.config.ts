@@ -6,7 +6,7 @@ export default defineConfig({
   // Tests of rune modules (*.svelte.test.ts) need Svelte's client build.
   resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   test: {
-    include: ['src/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'tests/support/**/*.test.ts'],
     environment: 'node',
     testTransformMode: { web: ['**/*.svelte.test.ts'] }
   }

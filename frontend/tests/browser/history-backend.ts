@@ -4,7 +4,7 @@
  * filters, facets, deletes, favourites, copies moving a clip to the top). A test changes the
  * list through window.__JORVABEL_HISTORY__, and any answer given in the options wins over it.
  */
-import type { MockBridge } from '../../src/lib/bridge/mock';
+import type { MockBridge } from '../support/bridge/mock';
 import type { ClipDetail, HistoryQuery, PreviewResource } from '../../src/lib/ipc/types';
 
 export interface HistoryFixture {

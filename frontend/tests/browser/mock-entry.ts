@@ -4,8 +4,8 @@
 // script; it runs once the mock is installed, with the helpers below. With a "history" fixture in
 // the options, an in-page history back end answers the history commands first; the test reaches
 // its state through window.__JORVABEL_HISTORY__.
-import { installMockBridge, type MockBridge, type MockBridgeOptions } from '../../src/lib/bridge/mock';
-import { pagedHistory, sampleClip, sampleClips } from '../../src/lib/bridge/mock-history';
+import { installMockBridge, type MockBridge, type MockBridgeOptions } from '../support/bridge/mock';
+import { pagedHistory, sampleClip, sampleClips } from '../support/bridge/mock-history';
 import { installHistoryBackend, type HistoryFixture } from './history-backend';
 
 /** A small picture as a PNG data URL, different for each seed: stands in for a clip thumbnail. */

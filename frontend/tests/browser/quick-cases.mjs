@@ -137,7 +137,7 @@ function screenshotCases(language) {
       await page.waitForFunction(() => [...document.images].every((image) => image.complete && image.naturalWidth > 0), null, {
         timeout: DEADLINE_MS
       });
-      const texts = await page.evaluate(() => [...document.querySelectorAll('.quick-panel .summary')].map((node) => node.textContent.trim()));
+      const texts = await page.evaluate(() => [...document.querySelectorAll('.quick-panel .snippet')].map((node) => node.textContent.trim()));
       assertEqual(
         texts.slice(0, 5),
         ['Move the design review to Thursday 14:00 and invite the platform team', 'developer.mozilla.org/en-US/docs/Web/CSS/color-mix', '#4F8BF9', 'Invoice-2026-11.pdf', TEXTS[language].moreFiles],

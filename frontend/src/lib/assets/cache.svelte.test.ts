@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installMockBridge, removeBridge, type MockBridge } from '$lib/bridge/mock';
-import { sampleClip } from '$lib/bridge/mock-history';
+import { installMockBridge, removeBridge, type MockBridge } from '$testing/bridge/mock';
+import { sampleClip } from '$testing/bridge/mock-history';
 import type { ClipDetail, ClipSummary, PreviewResource } from '$lib/ipc';
 import { ManualClock } from '$lib/time/manual-clock';
 import { AssetCache, ASSET_CACHE_LIMIT, defaultAssetCommands } from './cache.svelte';

@@ -9,6 +9,7 @@ import { getClipAsset, getClipFileAsset, getClipThumbnail, getSourceAppIcon } fr
 import type { ClipDetail, ClipSummary, PreviewResource } from '$lib/ipc';
 import { systemClock, type Clock } from '$lib/time/clock';
 import { FifoCache } from './fifo-cache';
+import { ThumbnailLoader } from './thumbnails.svelte';
 
 export interface AssetCommands {
   getClipAsset(id: string): Promise<PreviewResource>;
@@ -39,25 +40,30 @@ export class AssetCache {
   assetUrl = $state<string | null>(null);
   fileAccessDenied = $state(false);
   sourceIconUrl = $state<string | null>(null);
-  thumbnailUrls = $state<Record<string, string>>({});
   fileThumbnailUrls = $state<(string | null)[]>([]);
   fileByteSizes = $state<(number | null)[]>([]);
   fileDirectories = $state<boolean[]>([]);
 
   readonly #assets = new FifoCache<string, PreviewResource>(ASSET_CACHE_LIMIT);
-  readonly #thumbnails = new FifoCache<string, string>(ASSET_CACHE_LIMIT);
+  readonly #thumbnails: ThumbnailLoader;
   /** Source application id to icon; null records a known miss, so it is not asked again. */
   readonly #icons = new FifoCache<string, string | null>(ASSET_CACHE_LIMIT);
   #selection = 0;
   #asset = 0;
-  #page = 0;
   #wait: { handle: unknown; release: () => void } | null = null;
   #fileClipId: string | null = null;
 
   constructor(
     private readonly commands: AssetCommands = defaultAssetCommands,
     private readonly clock: Clock = systemClock
-  ) {}
+  ) {
+    this.#thumbnails = new ThumbnailLoader((id) => this.commands.getClipThumbnail(id));
+  }
+
+  /** The list thumbnails of the page on screen, by clip id. */
+  get thumbnailUrls(): Record<string, string> {
+    return this.#thumbnails.urls;
+  }
 
   /** Voids every answer for the previous selection and clears what it showed. */
   resetSelection(): void {
@@ -74,8 +80,7 @@ export class AssetCache {
 
   /** Voids the thumbnail answers of the previous page. */
   resetPage(): void {
-    this.#page += 1;
-    this.thumbnailUrls = {};
+    this.#thumbnails.reset();
   }
 
   /**
@@ -99,31 +104,8 @@ export class AssetCache {
   }
 
   /** Shows the cached thumbnails of rows and fetches those of image rows not cached, all at once. */
-  async loadPageThumbnails(rows: readonly ClipSummary[]): Promise<void> {
-    const page = this.#page;
-    const show = () => {
-      const urls: Record<string, string> = {};
-      for (const row of rows) {
-        const url = this.#thumbnails.get(row.id);
-        if (url) urls[row.id] = url;
-      }
-      this.thumbnailUrls = urls;
-    };
-    show();
-    const missing = rows.filter((row) => row.content_type === 'image' && !this.#thumbnails.has(row.id));
-    await Promise.all(
-      missing.map(async (row) => {
-        let resource: PreviewResource;
-        try {
-          resource = await this.commands.getClipThumbnail(row.id);
-        } catch {
-          return;
-        }
-        if (page !== this.#page) return;
-        if (resource?.data_url) this.#thumbnails.set(row.id, resource.data_url);
-        show();
-      })
-    );
+  loadPageThumbnails(rows: readonly ClipSummary[]): Promise<void> {
+    return this.#thumbnails.load(rows);
   }
 
   /** Fetches ahead the full images of the image rows right before and after clipId. */
@@ -145,15 +127,14 @@ export class AssetCache {
 
   /** Forgets a clip's thumbnail and every asset of it (deleted or re-starred clips). */
   evict(clipId: string): void {
-    this.#thumbnails.delete(clipId);
+    this.#thumbnails.forget(clipId);
     this.#assets.deleteWhere((key) => key.startsWith(`${clipId}:`));
   }
 
   clear(): void {
     this.resetSelection();
-    this.resetPage();
-    this.#assets.clear();
     this.#thumbnails.clear();
+    this.#assets.clear();
     this.#icons.clear();
   }
 
@@ -225,8 +206,7 @@ export class AssetCache {
     this.fileThumbnailUrls[target] = resource.data_url;
     if (target === 0 && resource.data_url && this.#fileClipId !== null) {
       // The first file's preview becomes the list row's thumbnail from now on.
-      this.#thumbnails.set(this.#fileClipId, resource.data_url);
-      this.thumbnailUrls = { ...this.thumbnailUrls, [this.#fileClipId]: resource.data_url };
+      this.#thumbnails.put(this.#fileClipId, resource.data_url);
     }
     if (resource.byte_size !== null && resource.byte_size !== undefined) this.fileByteSizes[target] = resource.byte_size;
     this.fileDirectories[target] = resource.is_directory ?? false;

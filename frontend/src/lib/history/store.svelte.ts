@@ -3,7 +3,7 @@
  * selection and the selected clip's detail. Loads may overlap; a refresh and a select counter
  * mark the newest request, and an older answer changes nothing (not even the loading flag).
  */
-import { deleteClip, getClip, queryHistory } from '$lib/ipc';
+import { DEFAULT_PAGE_SIZE, deleteClip, getClip, queryHistory } from '$lib/ipc';
 import type { ClipDetail, ContentType, HistoryFilters, HistoryPage } from '$lib/ipc';
 
 export type TimeRange = 'any' | 'day' | 'week' | 'month';
@@ -29,11 +29,9 @@ export const defaultHistoryCommands: HistoryCommands = {
   deleteClip: (id) => deleteClip(id)
 };
 
-export const HISTORY_PAGE_SIZE = 10;
-
 /** An empty page carrying a page number (the start state, and the state after a failed load). */
 export function emptyHistoryPage(page = 1): HistoryPage {
-  return { items: [], page, page_size: HISTORY_PAGE_SIZE, total: 0, total_pages: 0 };
+  return { items: [], page, page_size: DEFAULT_PAGE_SIZE, total: 0, total_pages: 0 };
 }
 
 export function defaultFilters(favoritesOnly = false): StoreFilters {

@@ -4,6 +4,7 @@ const DAY_MS = 86_400_000;
 
 const TIME_RANGE_DAYS: Record<string, number> = { day: 1, week: 7, month: 30 };
 
+/** Rows of a history page: the main list, and the clip pages the back end counts in (get_clip_page). */
 export const DEFAULT_PAGE_SIZE = 10;
 
 /**

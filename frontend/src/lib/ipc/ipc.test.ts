@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installMockBridge, removeBridge, type MockBridge } from '$lib/bridge/mock';
+import { installMockBridge, removeBridge, type MockBridge } from '$testing/bridge/mock';
 import { setResolvedLanguage } from '$lib/i18n';
 import * as ipc from '$lib/ipc';
 

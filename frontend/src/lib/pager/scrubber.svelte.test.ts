@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { installMockBridge, removeBridge, type MockBridge } from '$lib/bridge/mock';
-import { pagedHistory, sampleClips } from '$lib/bridge/mock-history';
+import { installMockBridge, removeBridge, type MockBridge } from '$testing/bridge/mock';
+import { pagedHistory, sampleClips } from '$testing/bridge/mock-history';
 import { HistoryStore } from '$lib/history/store.svelte';
 import { ManualClock } from '$lib/time/manual-clock';
 import { dragPosition, edgeDirection, isHorizontalWheel, layoutTicks } from './scrubber-math';

@@ -5,6 +5,7 @@
  */
 import { errorText, getClipThumbnail, hidePanel, pasteClip, pasteOutcomeText, previewClip, queryHistory, setQuickSelection } from '$lib/ipc';
 import type { HistoryPage, PasteOutcome, PreviewOutcome, PreviewResource } from '$lib/ipc';
+import { ThumbnailLoader } from '$lib/assets/thumbnails.svelte';
 import { quickKeyAction } from './keys';
 
 export interface QuickCommands {
@@ -41,14 +42,13 @@ export type Edge = 'first' | 'last';
 
 export class QuickPanelModel {
   page = $state<HistoryPage>({ items: [], page: 1, page_size: 1, total: 0, total_pages: 1 });
-  /** Thumbnails of the image rows of the page on screen, by clip id. */
-  thumbnails = $state<Record<string, string>>({});
   loading = $state(true);
   message = $state('');
   /** The message is the missing-permission outcome: offer the way to the permission. */
   permission = $state(false);
 
   readonly #commands: QuickCommands;
+  readonly #thumbnails: ThumbnailLoader;
   readonly #selection: SelectionBinding;
   readonly #scrubber: () => QuickScrubber | undefined;
   #loadNumber = 0;
@@ -65,10 +65,16 @@ export class QuickPanelModel {
     commands: QuickCommands = defaultQuickCommands
   ) {
     this.#commands = commands;
+    this.#thumbnails = new ThumbnailLoader((id) => commands.getClipThumbnail(id));
     this.#selection = selection;
     this.#scrubber = scrubber;
     this.page.page_size = rows;
     this.#report(selection.get());
+  }
+
+  /** Thumbnails of the image rows of the page on screen, by clip id. */
+  get thumbnails(): Record<string, string> {
+    return this.#thumbnails.urls;
   }
 
   get selectedId(): string | null {
@@ -110,16 +116,8 @@ export class QuickPanelModel {
       const rows = answer.items;
       this.select((edge === 'last' ? rows[rows.length - 1] : rows[0])?.id ?? null);
       this.#scrubber()?.reset();
-      this.thumbnails = {};
-      for (const row of rows) {
-        if (row.content_type !== 'image') continue;
-        this.#commands.getClipThumbnail(row.id).then(
-          (resource) => {
-            if (current() && resource?.data_url) this.thumbnails = { ...this.thumbnails, [row.id]: resource.data_url };
-          },
-          () => undefined
-        );
-      }
+      this.#thumbnails.reset();
+      void this.#thumbnails.load(rows);
       this.message = '';
     } catch (error) {
       if (!current()) return;

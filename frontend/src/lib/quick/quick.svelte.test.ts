@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installMockBridge, removeBridge, type MockBridge } from '$lib/bridge/mock';
-import { pagedHistory, sampleClip, sampleClips } from '$lib/bridge/mock-history';
+import { installMockBridge, removeBridge, type MockBridge } from '$testing/bridge/mock';
+import { pagedHistory, sampleClip, sampleClips } from '$testing/bridge/mock-history';
 import { setResolvedLanguage } from '$lib/i18n';
 import type { ClipSummary } from '$lib/ipc';
 import { settle } from '$lib/time/manual-clock';

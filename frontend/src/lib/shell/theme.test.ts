@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installMockBridge, removeBridge, type MockBridge } from '$lib/bridge/mock';
+import { installMockBridge, removeBridge, type MockBridge } from '$testing/bridge/mock';
 import { applyTheme, previewTheme, THEME_ATTRIBUTE } from './theme';
 
 /** The few members of the document root the theme touches. */

@@ -7,7 +7,9 @@
  * commands are checked against the window's grants, every call gets its own copy of its answer,
  * and events reach the handlers as separate tasks, a throwing handler not stopping the others.
  */
-import { BRIDGE_GLOBAL, type BridgeEvent, type BridgeEventHandler, type JorvabelBridge } from './types';
+// Relative paths, not $lib: the browser runner bundles this file with esbuild, outside SvelteKit.
+import { BRIDGE_GLOBAL, type BridgeEvent, type BridgeEventHandler, type JorvabelBridge } from '../../../src/lib/bridge/types';
+import grants from './grants.json';
 
 /** A settled answer: the command resolves with `ok` or rejects with `error`. */
 export type MockOutcome = { ok: unknown } | { error: unknown };
@@ -44,26 +46,13 @@ export const EMIT_COMMAND = 'plugin:event|emit';
 
 const EVENT_COMMANDS = new Set([LISTEN_COMMAND, UNLISTEN_COMMAND, EMIT_COMMAND]);
 
-const ALL_WINDOWS = ['main', 'quick', 'permission-guide'];
-
 /**
- * The shell's grants for the plug-in commands, by window label (docs/bridge.md). A "plugin:" key
- * not listed here is granted to no window. The program's own commands are not subject to grants.
+ * The shell's grants for the plug-in commands the pages use, by window label (docs/bridge.md),
+ * from grants.json; the unit test tests/unit/config/mock_grants_test.cpp checks every entry of
+ * that file against the shell's own table. A "plugin:" key not listed is granted to no window.
+ * The program's own commands are not subject to grants.
  */
-export const COMMAND_GRANTS: Readonly<Record<string, readonly string[]>> = {
-  'plugin:app|version': ['main'],
-  'plugin:updater|check': ['main'],
-  'plugin:updater|download': ['main'],
-  'plugin:updater|install': ['main'],
-  'plugin:resources|close': ['main'],
-  'plugin:log|log': ['main'],
-  'plugin:process|restart': ['main'],
-  'plugin:opener|open_url': ['main'],
-  'plugin:window|start_dragging': ['main'],
-  [LISTEN_COMMAND]: ALL_WINDOWS,
-  [UNLISTEN_COMMAND]: ALL_WINDOWS,
-  [EMIT_COMMAND]: ['main', 'permission-guide']
-};
+export const COMMAND_GRANTS: Readonly<Record<string, readonly string[]>> = grants;
 
 /** The shell's refusal of a command the window is not granted. */
 export function notAllowedText(command: string): string {

@@ -2,7 +2,8 @@
  * Test data for the mock bridge: clip records and a "query_history" answer that pages a fixed
  * list the way the back end does (newest first as given, pages from 1, an empty page past the end).
  */
-import type { ClipSummary, ContentType, HistoryPage } from '$lib/ipc/types';
+import type { ClipSummary, ContentType, HistoryPage } from '../../../src/lib/ipc/types';
+import { DEFAULT_PAGE_SIZE } from '../../../src/lib/ipc/history-request';
 import type { MockResponder } from './mock';
 
 /** A clip summary with plausible fields; overrides replace any of them. */
@@ -44,6 +45,6 @@ export function pageOf(clips: readonly ClipSummary[], page: number, pageSize: nu
 export function pagedHistory(clips: () => readonly ClipSummary[]): MockResponder {
   return (args) => {
     const request = (args.request ?? {}) as { page?: number; page_size?: number };
-    return { ok: pageOf(clips(), request.page ?? 1, request.page_size ?? 10) };
+    return { ok: pageOf(clips(), request.page ?? 1, request.page_size ?? DEFAULT_PAGE_SIZE) };
   };
 }
