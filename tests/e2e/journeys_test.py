@@ -67,13 +67,13 @@ class Journeys(unittest.TestCase):
 
     def history_page(self, program):
         """The main page showing the history list: the first-start guide,
-        when it shows, is finished with its button."""
+        when it shows, is passed with Skip."""
         page = program.page("main")
-        shown = wait_for(lambda: page.find("section.onboarding-guide button.finish") or page.find("[role=listbox]"),
+        shown = wait_for(lambda: page.find("section.onboarding-guide button.skip") or page.find(".history-list [role=listbox]"),
                          "the guide or the history list")
         if page.find("section.onboarding-guide"):
             page.click(shown)
-        wait_for(lambda: page.find("[role=listbox]") and page.run(
+        wait_for(lambda: not page.find("section.onboarding-guide") and page.find("[role=listbox]") and page.run(
             "return document.querySelector('[role=listbox]').getAttribute('aria-busy') === 'false'"),
                  "the history list to load")
         return page

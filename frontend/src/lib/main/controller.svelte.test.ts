@@ -342,6 +342,17 @@ describe('start', () => {
     expect(page.previewCapability.provider).toBe('unavailable');
   });
 
+  it.each([
+    ['finished', false, 'history', 1],
+    ['a quick start ended', true, 'settings', 0]
+  ])('a guide %s loads the facets with the history, not before', async (_name, openSettings, view, facetLoads) => {
+    startWith(null, { ...ONBOARDED, completed_revision: null });
+    await page.start();
+    expect(search.loadFacets).toHaveBeenCalledTimes(0);
+    await page.onboardingFinished(openSettings);
+    expect([page.view, search.loadFacets.mock.calls.length]).toEqual([view, facetLoads]);
+  });
+
   it('opens the history when the runtime mode fails, and shows that failure after the first page', async () => {
     startWith(null, ONBOARDED, 'fail');
     await page.start();

@@ -697,6 +697,8 @@ export class MainPageController {
       return;
     }
     this.view = 'history';
+    // The facets were never loaded while the guide was shown: without them the filters read 0.
+    void this.search.loadFacets();
     await this.reloadPage(1);
     this.returnToBrowse();
   }
