@@ -19,7 +19,9 @@ import type { AssetCachePort, HistoryStorePort, MainPanelRequest, PageCommands, 
 export type GuideMode = 'first_run' | 'quick_start';
 export type SettingsTab = 'general' | 'permissions' | 'updates' | 'about';
 
-export const PERMISSION_RESTART_KEY = 'permission-restart-return';
+import { PERMISSION_RESTART_KEY } from '$lib/permissions/rows.svelte';
+
+export { PERMISSION_RESTART_KEY };
 
 const UNAVAILABLE_CAPABILITY: PreviewCapability = { provider: 'unavailable', reason: 'detection_failed', version: null };
 
