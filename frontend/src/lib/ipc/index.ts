@@ -5,4 +5,4 @@ export * from './events';
 export * from './errors';
 export * from './capability';
 export { buildHistoryRequest, DEFAULT_PAGE_SIZE } from './history-request';
-export { isInsideShell, currentWindowLabel, OUTSIDE_SHELL_ERROR } from './invoke';
+export { isInsideShell, currentWindowLabel, testFeedOrigin, OUTSIDE_SHELL_ERROR } from './invoke';

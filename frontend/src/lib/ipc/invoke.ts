@@ -28,3 +28,12 @@ export function isInsideShell(): boolean {
 export function currentWindowLabel(): string | null {
   return currentBridge()?.windowLabel ?? null;
 }
+
+/**
+ * The release-notes feed's origin that a test build of the shell hands the page, or null (the
+ * product website's feed is used then). Makes no call.
+ */
+export function testFeedOrigin(): string | null {
+  const origin = (currentBridge() as { feedOrigin?: unknown } | null)?.feedOrigin;
+  return typeof origin === 'string' && origin !== '' ? origin : null;
+}

@@ -1,7 +1,9 @@
+import { pageUpdateLogic } from './page';
+
 /**
- * The automatic update check the root layout starts in the "main" window. The update logic is
- * not part of the front end yet, so this starts nothing; it returns the function that stops it.
+ * The automatic update check the root layout arms in the "main" window, 15 s after it is ready;
+ * returns the function that disarms it.
  */
 export function scheduleAutoUpdateCheck(): () => void {
-  return () => {};
+  return pageUpdateLogic().scheduleAutoUpdateCheck();
 }
