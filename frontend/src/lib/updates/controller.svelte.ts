@@ -3,8 +3,10 @@
  * The Settings view hydrates it on its first load; the updates section renders it through
  * `viewModel`; the application menu's "Updates…" runs check. It outlives the Settings view.
  */
+import { getContext, setContext } from 'svelte';
 import { errorCode } from '$lib/ipc';
 import { UPDATE_CANCELLED, UPDATE_CHANGED, type UpdateLogic } from './logic';
+import { pageUpdateLogic } from './page';
 import type { AvailableUpdate } from './remembered';
 import { UNKNOWN_VERSION } from './versions';
 
@@ -44,7 +46,7 @@ export class UpdateController {
   #download: Promise<void> | null = null;
   readonly #logic: ControllerLogic;
 
-  constructor(logic: ControllerLogic) {
+  constructor(logic: ControllerLogic = pageUpdateLogic()) {
     this.#logic = logic;
   }
 
@@ -275,4 +277,16 @@ export class UpdateController {
     this.#errorReason = error;
     this.#errorSource = source;
   }
+}
+
+const CONTEXT_KEY = Symbol('update-controller');
+
+/** Makes controller the one the page's components below find (called by the main page). */
+export function provideUpdateController(controller: UpdateController): UpdateController {
+  return setContext(CONTEXT_KEY, controller);
+}
+
+/** The page's controller; a component outside a main page gets a fresh one of its own. */
+export function useUpdateController(): UpdateController {
+  return getContext<UpdateController | undefined>(CONTEXT_KEY) ?? new UpdateController();
 }
