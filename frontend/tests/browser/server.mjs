@@ -24,14 +24,19 @@ export function inlineScriptHashes(html) {
   return hashes;
 }
 
-function policy(scriptHashes) {
-  return [
-    "default-src 'self'",
-    'connect-src ipc: http://ipc.localhost https://jorvabel.app',
-    "img-src 'self' asset: http://asset.localhost data:",
-    "style-src 'self' 'unsafe-inline'",
-    ["script-src 'self'", ...scriptHashes].join(' ')
-  ].join('; ');
+/**
+ * The policy the shell configures (kContentSecurityPolicy in src/config/frontend_assets.h), read
+ * from the build's sources so these pages meet the connect-src the program serves.
+ */
+async function configuredPolicy() {
+  const header = await readFile(new URL('../../../src/config/frontend_assets.h', import.meta.url), 'utf8');
+  const declaration = /kContentSecurityPolicy\s*=\s*((?:\s*"[^"]*")+)\s*;/.exec(header);
+  if (!declaration) throw new Error('kContentSecurityPolicy not found in src/config/frontend_assets.h');
+  return [...declaration[1].matchAll(/"([^"]*)"/g)].map((part) => part[1]).join('').trim().replace(/;$/, '');
+}
+
+function policy(configured, scriptHashes) {
+  return [configured, ["script-src 'self'", ...scriptHashes].join(' ')].join('; ');
 }
 
 async function isFile(file) {
@@ -46,6 +51,7 @@ async function isFile(file) {
 export async function serveBuild(root) {
   const entry = await readFile(path.join(root, 'index.html'), 'utf8');
   const entryHashes = inlineScriptHashes(entry);
+  const configured = await configuredPolicy();
 
   const server = createServer(async (request, response) => {
     try {
@@ -61,7 +67,7 @@ export async function serveBuild(root) {
       const body = await readFile(target);
       const type = TYPES[path.extname(target)] ?? 'application/octet-stream';
       const headers = { 'Content-Type': type, 'Cache-Control': 'no-store' };
-      if (type.startsWith('text/html')) headers['Content-Security-Policy'] = policy(inlineScriptHashes(body.toString('utf8')));
+      if (type.startsWith('text/html')) headers['Content-Security-Policy'] = policy(configured, inlineScriptHashes(body.toString('utf8')));
       response.writeHead(200, headers);
       response.end(body);
     } catch (error) {

@@ -125,6 +125,7 @@ describe('UpdateController transitions', () => {
       act: async (c, f) => {
         f.queue('check', { ok: { kind: 'unsupported', currentVersion: DEVELOPMENT_VERSION } });
         await c.check();
+        expect(c.appVersion).toBe(DEVELOPMENT_VERSION);
       },
       state: { phase: 'error', version: null, errorSource: 'unsupported', displayStatus: null },
       calls: ['check']

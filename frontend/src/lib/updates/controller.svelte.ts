@@ -139,6 +139,7 @@ export class UpdateController {
         this.#phase = 'skipped';
         break;
       case 'unsupported':
+        this.#appVersion = result.currentVersion;
         this.#phase = 'error';
         this.#errorSource = 'unsupported';
         break;
