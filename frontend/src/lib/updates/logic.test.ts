@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { removeBridge, type MockOutcome } from '$lib/bridge/mock';
+import { removeBridge, type MockOutcome } from '$testing/bridge/mock';
 import { UPDATE_DOWNLOAD } from '$lib/ipc';
 import { AVAILABLE_UPDATE_KEY, type AvailableUpdate } from './remembered';
-import { BASE_TIME, shellOffer, updateFixture } from './update-fixture';
+import { BASE_TIME, shellOffer, updateFixture } from '$testing/updates/update-fixture';
 import { compareVersions, DEVELOPMENT_VERSION, isTransientUpdateError } from './versions';
 
 afterEach(() => removeBridge());

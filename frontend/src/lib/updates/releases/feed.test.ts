@@ -4,7 +4,7 @@ import { Window } from 'happy-dom';
 import { describe, expect, it } from 'vitest';
 import { ManualClock } from '$lib/time/manual-clock';
 import { RELEASE_FEED_PATH, RELEASE_PAGE } from '../addresses';
-import { feedOf, HeldFetch, release } from './feed-fixture';
+import { feedOf, HeldFetch, release } from '$testing/updates/feed-fixture';
 import { createReleaseFeedReader, isSafeReleaseHtml, parseReleaseFeed } from './feed';
 import { sanitiseReleaseHtml, type NoteNode } from './sanitize';
 

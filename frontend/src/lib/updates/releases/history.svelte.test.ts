@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { setResolvedLanguage } from '$lib/i18n';
 import { ManualClock } from '$lib/time/manual-clock';
 import { createReleaseFeedReader, parseReleaseFeed, type ReleasePage } from './feed';
-import { feedOf, HeldFetch } from './feed-fixture';
+import { feedOf, HeldFetch } from '$testing/updates/feed-fixture';
 import { ReleaseHistoryState } from './history.svelte';
 
 beforeEach(() => setResolvedLanguage('en'));

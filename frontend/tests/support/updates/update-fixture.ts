@@ -2,11 +2,11 @@
  * The update logic over the mock bridge for tests: the real IPC wrappers, a manual clock whose
  * wall time starts at BASE_TIME, and a storage in memory.
  */
-import { installMockBridge, type MockAnswer, type MockBridge } from '$lib/bridge/mock';
+import { installMockBridge, type MockAnswer, type MockBridge } from '$testing/bridge/mock';
 import type { Settings } from '$lib/ipc';
 import { ManualClock } from '$lib/time/manual-clock';
-import { createUpdateLogic, type UpdateLogic } from './logic';
-import { shellUpdatePorts, type KeyValueStorage, type UpdatePorts } from './ports';
+import { createUpdateLogic, type UpdateLogic } from '$lib/updates/logic';
+import { shellUpdatePorts, type KeyValueStorage, type UpdatePorts } from '$lib/updates/ports';
 
 export const BASE_TIME = Date.parse('2026-12-17T12:00:00.000Z');
 

@@ -1,5 +1,5 @@
 /** Release feeds and a hand-driven fetch for the tests of the feed reader and the history. */
-import { RELEASE_PAGE } from '../addresses';
+import { RELEASE_PAGE } from '$lib/updates/addresses';
 
 export function release(index: number, extra: Record<string, unknown> = {}) {
   const version = `0.${30 - index}.0`;
