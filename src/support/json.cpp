@@ -205,6 +205,13 @@ std::expected<Value, Error> parse(std::string_view text) {
   // stand around the value.
   if (text.starts_with(kBom)) return std::unexpected(Error{"unexpected byte-order mark", 1, 1});
   Builder builder(text);
+  // nlohmann takes a NUL byte outside a string for the end of the input and
+  // would accept whatever follows it unread; JSON has no place for one
+  // (inside a string it must be escaped as \u0000).
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto [line, column] = Positions(text).line_column(nul);
+    return std::unexpected(Error{"unexpected NUL byte", line, column});
+  }
   bool ok = false;
   try {
     ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,

@@ -68,6 +68,11 @@ TEST(JsonRead, ErrorsCarryTheirPosition) {
       {"[1,]", 1, 4},
       {"{\n  \"a\": tru\n}", 2, 11},  // the line break where "true" should go on
       {"{}\n\n  x", 3, 3},
+      // A NUL byte is refused where it stands, also after a complete value
+      // (the reader once stopped there and accepted the text).
+      {std::string_view("{\"a\":1}\0garbage", 15), 1, 8},
+      {std::string_view("[1,\n \0]", 7), 2, 2},
+      {std::string_view("[\"a\0\"]", 6), 1, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

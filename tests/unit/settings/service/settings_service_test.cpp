@@ -218,8 +218,9 @@ TEST_F(SettingsServiceTest, RealClockGivesOffsetForm) {
   EXPECT_TRUE(support::rfc3339::parse(*text).has_value()) << *text;
 }
 
-// Rows the record reader refuses: not JSON at all, and JSON that is no record.
-class UnreadableRowTest : public SettingsServiceTest, public ::testing::WithParamInterface<const char*> {};
+// Rows the record reader refuses: not JSON at all, JSON that is no record,
+// and a whole record followed by a NUL byte and more.
+class UnreadableRowTest : public SettingsServiceTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(UnreadableRowTest, ReadsAndWritesFailWithStorageAndRowStays) {
   const std::string text = GetParam();
@@ -249,7 +250,9 @@ TEST_P(UnreadableRowTest, ReadsAndWritesFailWithStorageAndRowStays) {
   EXPECT_TRUE((*conn)->is_autocommit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, UnreadableRowTest, ::testing::Values("not json", "{}", R"({"hotkey":1})"));
+INSTANTIATE_TEST_SUITE_P(Texts, UnreadableRowTest,
+                         ::testing::Values("not json", "{}", R"({"hotkey":1})",
+                                           std::string(kDefaultWithEnglish) + std::string("\0{}", 3)));
 
 TEST_F(SettingsServiceTest, PoisonedMutationLockFailsWritesButNotReads) {
   Settings record = Settings::defaults();
