@@ -81,10 +81,13 @@ std::vector<TypedData> typed_contents(const std::vector<PasteboardContent>& cont
       case PasteboardContent::Kind::FileList: {
         std::string uri_list;
         std::string gnome = "copy";
+        // The callers pass only absolute paths without dot segments; any
+        // other path has no URL naming it and is left out.
         for (const std::string& path : content.paths) {
-          const std::string url = support::url::file_url(path);
-          uri_list += url + "\r\n";
-          gnome += "\n" + url;
+          const auto url = support::url::file_url(path);
+          if (!url) continue;
+          uri_list += *url + "\r\n";
+          gnome += "\n" + *url;
         }
         offer(pasteboard_types::kUriList, to_bytes(uri_list));
         offer(pasteboard_types::kGnomeCopiedFiles, to_bytes(gnome));

@@ -409,7 +409,10 @@ std::optional<std::string> local_file_path(std::string_view input) {
   return path;
 }
 
-std::string file_url(std::string_view path) {
+std::optional<std::string> file_url(std::string_view path) {
+  if (!path.starts_with('/') || path.find('\0') != std::string_view::npos || has_dot_segment(path)) {
+    return std::nullopt;
+  }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   for (char c : path) {
@@ -423,6 +426,16 @@ std::string file_url(std::string_view path) {
     }
   }
   return out;
+}
+
+bool has_dot_segment(std::string_view path) {
+  while (true) {
+    const auto slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    if (segment == "." || segment == "..") return true;
+    if (slash == std::string_view::npos) return false;
+    path.remove_prefix(slash + 1);
+  }
 }
 
 }  // namespace jorvabel::support::url

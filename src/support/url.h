@@ -38,8 +38,13 @@ std::optional<std::string> local_file_path(std::string_view input);
 
 // "file://" followed by the absolute `path` with every byte outside
 // A-Z a-z 0-9 - . _ ~ / percent-encoded ("%" included), so local_file_path
-// gives back exactly `path`.
-std::string file_url(std::string_view path);
+// gives back exactly `path`. None for a path that is not absolute, holds a
+// NUL byte, or has a "." or ".." segment: every reader resolves those
+// segments itself, so the URL would name another file.
+std::optional<std::string> file_url(std::string_view path);
+
+// True when a segment of the slash-separated `path` is "." or "..".
+bool has_dot_segment(std::string_view path);
 
 // The clean-up the parser makes before it starts: leading and trailing C0
 // controls and spaces dropped, tabs and line breaks anywhere removed.

@@ -1,6 +1,7 @@
 #include "clipboard/system/system_clipboard.h"
 
 #include "clipboard/system/clipboard_error.h"
+#include "history/path.h"
 #include "image/codec.h"
 #include "support/json.h"
 #include "support/unicode.h"
@@ -14,7 +15,10 @@ std::string_view as_text(const std::vector<std::uint8_t>& data) {
   return std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
-// The stored file list: a JSON array of path texts.
+// The stored file list: a JSON array of path texts, each the local file it
+// names. An entry that names none (a relative path, a missing path with dot
+// segments) refuses the whole list, so no URL naming another file is
+// written.
 error::Result<std::vector<std::string>> file_paths(const std::vector<std::uint8_t>& data) {
   auto value = support::json::parse(as_text(data));
   if (!value) return std::unexpected(error::AppError::from_json(value.error().text()));
@@ -24,7 +28,9 @@ error::Result<std::vector<std::string>> file_paths(const std::vector<std::uint8_
   for (const auto& item : *array) {
     auto path = support::json::read_string(item);
     if (!path) return std::unexpected(error::AppError::from_json(path.error().text()));
-    paths.push_back(std::move(*path));
+    auto local = history::path::local_entry_path(*path);
+    if (!local) return std::unexpected(error::AppError::validation("file entry names no local file: " + *path));
+    paths.push_back(std::move(*local).native());
   }
   return paths;
 }

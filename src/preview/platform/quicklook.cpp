@@ -12,11 +12,9 @@ error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, 
                                      const std::filesystem::path& path) {
   // The URL decodes to exactly this path ("%" is encoded too), so a file
   // named "a%20b.txt" is never shown as "a b.txt".
-  const std::string& text = path.native();
-  if (!path.is_absolute() || text.find('\0') != std::string::npos) {
-    return std::unexpected(error::AppError::validation("preview path is invalid"));
-  }
-  const std::string url = support::url::file_url(text);
+  const auto file_url = support::url::file_url(path.native());
+  if (!file_url) return std::unexpected(error::AppError::validation("preview path is invalid"));
+  const std::string& url = *file_url;
   preview_state.open.exchange(true);
   std::shared_ptr<::jorvabel::platform::PreviewWindow> window = app.preview_window;
   window->set_closed_handler([&preview_state] { preview_state.open.exchange(false); });

@@ -1,6 +1,11 @@
 // Local paths of file entries: file URLs on no host or localhost are turned
-// into paths, everything else comes back exactly as stored.
+// into paths, absolute paths are kept, and nothing else names a file.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "history/path.h"
 
@@ -16,10 +21,10 @@ model::ClipDetail clip_with(model::ContentType type, std::vector<std::string> fi
   return detail;
 }
 
-TEST(NormalizedFilePathTest, ConvertsLocalFileUrlsAndKeepsTheRest) {
+TEST(NormalizedFilePathTest, ConvertsLocalFileUrlsKeepsAbsolutePathsAndRefusesTheRest) {
   struct Case {
     std::string entry;
-    std::string want;
+    std::optional<std::string> want;
   };
   const Case cases[] = {
       // Local file URLs.
@@ -43,33 +48,47 @@ TEST(NormalizedFilePathTest, ConvertsLocalFileUrlsAndKeepsTheRest) {
       {"file:///C|/x", "/C:/x"},
       {"file://C:/x/../..", "/C:/"},
       {"  file:///t\tm\np  ", "/tmp"},
-      // Entries that are not local file URLs come back unchanged.
       {"/Users/me/My%20File.txt", "/Users/me/My%20File.txt"},
-      {"relative/path", "relative/path"},
-      {"file://server/share/a.txt", "file://server/share/a.txt"},
-      {"file://192.168.0.1/a", "file://192.168.0.1/a"},
-      {"file://localhost.example/a", "file://localhost.example/a"},
-      {"https://example.org/a", "https://example.org/a"},
-      {"C:\\Users\\me", "C:\\Users\\me"},
-      {"1file:///a", "1file:///a"},
-      {"", ""},
+      // Nothing else names a local file: a relative entry is never resolved
+      // against the working directory, and a missing path with dot segments
+      // has no file its segments could be resolved on.
+      {"relative/path", std::nullopt},
+      {"../outside/bait.txt", std::nullopt},
+      {"/nowhere-at-all/../etc/passwd", std::nullopt},
+      {"file://server/share/a.txt", std::nullopt},
+      {"file://192.168.0.1/a", std::nullopt},
+      {"file://localhost.example/a", std::nullopt},
+      {"https://example.org/a", std::nullopt},
+      {"C:\\Users\\me", std::nullopt},
+      {"1file:///a", std::nullopt},
+      {"", std::nullopt},
   };
   for (const Case& c : cases) {
     auto path = normalized_file_path(clip_with(model::ContentType::File, {c.entry}), 0);
-    ASSERT_TRUE(path.has_value()) << c.entry;
-    EXPECT_EQ(path->native(), c.want) << c.entry;
+    EXPECT_EQ(path ? std::optional(path->native()) : std::nullopt, c.want) << c.entry;
   }
 }
 
-// A decoded NUL would cut the path short wherever it is handed to the
-// system, naming another file than the URL does ("/etc/passwd%00.png" would
-// open /etc/passwd), so the conversion fails and the entry is kept as stored.
-TEST(NormalizedFilePathTest, DecodedNulFailsTheConversion) {
-  for (std::string entry : {"file:///etc/passwd%00.png", "file:///%00", "file://localhost/a/b%00/c"}) {
-    auto path = normalized_file_path(clip_with(model::ContentType::File, {entry}), 0);
-    ASSERT_TRUE(path.has_value()) << entry;
-    EXPECT_EQ(path->native(), entry);
-    EXPECT_EQ(path->native().find('\0'), std::string::npos) << entry;
+// Dot segments of an existing path are resolved on the file system, where
+// "link/.." is the link target's parent, not the folder holding the link.
+TEST(NormalizedFilePathTest, DotSegmentsResolveOnTheRealFileSystem) {
+  const auto root = std::filesystem::canonical(std::filesystem::temp_directory_path()) /
+                    ("jorvabel-path-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "deep" / "inner");
+  std::filesystem::create_directory_symlink(root / "deep" / "inner", root / "link");
+  std::ofstream(root / "deep" / "b.txt") << "b";
+  auto path = local_entry_path((root / "link" / ".." / "b.txt").string());
+  EXPECT_EQ(path, root / "deep" / "b.txt");
+  EXPECT_EQ(local_entry_path((root / "." / "deep" / "b.txt").string()), root / "deep" / "b.txt");
+  std::filesystem::remove_all(root);
+}
+
+// A NUL would cut the path short wherever it is handed to the system,
+// naming another file than the entry does ("/etc/passwd%00.png" would open
+// /etc/passwd), so such an entry names no file.
+TEST(NormalizedFilePathTest, ANulNamesNoFile) {
+  for (std::string entry : {"file:///etc/passwd%00.png"s, "file:///%00"s, "file://localhost/a/b%00/c"s, "/a\0b"s}) {
+    EXPECT_EQ(normalized_file_path(clip_with(model::ContentType::File, {entry}), 0), std::nullopt) << entry;
   }
 }
 

@@ -47,11 +47,21 @@ TEST(UrlTest, WebUrlDecision) {
 
 TEST(UrlTest, FileUrlsRoundTripEveryPath) {
   for (std::string path : {"/srv/share/a b.txt", "/tmp/a%20b.txt", "/x/caf\xC3\xA9#?", "/", "/a\\b"}) {
-    const std::string url = file_url(path);
+    const std::string url = file_url(path).value();
     EXPECT_TRUE(url.starts_with("file:///")) << url;
     EXPECT_EQ(local_file_path(url), path) << url;
   }
   EXPECT_EQ(file_url("/srv/share/a b.txt"), "file:///srv/share/a%20b.txt");
+  EXPECT_EQ(file_url("/a/..b/c."), "file:///a/..b/c.");
+}
+
+// Every reader resolves dot segments itself, so "/a/../b" would reach "/b"
+// (another file when "a" is a link); a relative path has no URL at all.
+TEST(UrlTest, FileUrlRefusesPathsAReaderWouldResolveElsewhere) {
+  const std::string_view paths[] = {"/a/../b", "/a/./b", "/a/..", "/.", "a/b", "", "./b", std::string_view("/a\0b", 4)};
+  for (std::string_view path : paths) {
+    EXPECT_EQ(file_url(path), std::nullopt) << path;
+  }
 }
 
 TEST(UrlTest, LocalFilePathOnlyForLocalHosts) {
