@@ -119,11 +119,24 @@ bool is_uuid_text(std::string_view text) {
   return true;
 }
 
-bool is_uuid_in_any_form(std::string_view text) {
-  if (text.size() == 32) return std::all_of(text.begin(), text.end(), is_hex_digit);
-  if (text.size() == 38 && text.front() == '{' && text.back() == '}') return is_uuid_text(text.substr(1, 36));
-  if (text.starts_with("urn:uuid:")) return is_uuid_text(text.substr(9));
-  return is_uuid_text(text);
+bool is_uuid_in_any_form(std::string_view text) { return value_digits(text).has_value(); }
+
+std::optional<std::string> value_digits(std::string_view text) {
+  // Braces and "urn:uuid:" go only around the 36-character form.
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
+    text = text.substr(1, 36);
+    if (!is_uuid_text(text)) return std::nullopt;
+  } else if (text.starts_with("urn:uuid:")) {
+    text.remove_prefix(9);
+    if (!is_uuid_text(text)) return std::nullopt;
+  } else if (text.size() == 32 ? !std::all_of(text.begin(), text.end(), is_hex_digit) : !is_uuid_text(text)) {
+    return std::nullopt;
+  }
+  std::string digits;
+  for (char c : text) {
+    if (c != '-') digits += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+  }
+  return digits;
 }
 
 }  // namespace jorvabel::support::uuid

@@ -1,6 +1,7 @@
 // Version-7 UUIDs in their 36-character lower-case text form.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,10 @@ bool is_uuid_text(std::string_view text);
 // bare hex digits, the 36-character form in braces, and "urn:uuid:" before
 // the 36-character form. Hex digits in either case.
 bool is_uuid_in_any_form(std::string_view text);
+
+// The UUID's value as 32 lower-case hex digits, for a text in any of the
+// forms above; none for any other text. Compared as text, these order UUIDs
+// by value: a version-7 UUID's 48-bit time first, then the rest.
+std::optional<std::string> value_digits(std::string_view text);
 
 }  // namespace jorvabel::support::uuid

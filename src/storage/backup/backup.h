@@ -28,10 +28,12 @@ error::Result<std::filesystem::path> create(sqlite::Connection& live, const std:
 // row, else DatabaseInvalid "integrity check failed"; SQL errors are Storage.
 error::Result<void> verify(sqlite::Connection& conn);
 
-// Keeps the two newest backups (by name, which orders by the UUID's time):
-// each older one is opened read-only, verified and then deleted, oldest
-// first. Only "<uuid>-v<number>.sqlite" names count; nothing else is touched.
-// The first failure stops pruning and is returned.
-error::Result<void> prune(const std::filesystem::path& db_path);
+// Keeps `just_made` (the backup create() answered) and the newest other
+// backup, newest by the UUID's value (a version-7 UUID's time first,
+// whatever form the name spells it in): each older one is opened read-only,
+// verified and then deleted, oldest first. Only "<uuid>-v<number>.sqlite"
+// names count; nothing else is touched. The first failure stops pruning and
+// is returned.
+error::Result<void> prune(const std::filesystem::path& db_path, const std::filesystem::path& just_made);
 
 }  // namespace jorvabel::storage::backup

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <optional>
 #include <vector>
 
 #include "storage/backup/backup.h"
@@ -23,14 +25,15 @@ bool is_u32(std::string_view text) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// A finished backup: "<uuid>-v<version>.sqlite". Working files (".partial")
-// and anything else a user put there never count and are never deleted.
-bool is_backup_name(const std::filesystem::path& file) {
-  if (file.extension() != ".sqlite") return false;
+// A finished backup, "<uuid>-v<version>.sqlite": its UUID's value digits.
+// Working files (".partial") and anything else a user put there never count
+// and are never deleted.
+std::optional<std::string> backup_uuid(const std::filesystem::path& file) {
+  if (file.extension() != ".sqlite") return std::nullopt;
   const std::string stem = file.stem().string();
   const auto split = stem.find("-v");
-  if (split == std::string::npos) return false;
-  return support::uuid::is_uuid_in_any_form(std::string_view(stem).substr(0, split)) && is_u32(std::string_view(stem).substr(split + 2));
+  if (split == std::string::npos || !is_u32(std::string_view(stem).substr(split + 2))) return std::nullopt;
+  return support::uuid::value_digits(std::string_view(stem).substr(0, split));
 }
 
 // Opens an old backup read-only and checks it before it may be deleted, so a
@@ -44,22 +47,26 @@ Result<void> check_backup(const std::filesystem::path& file) {
 
 }  // namespace
 
-Result<void> prune(const std::filesystem::path& db_path) {
+Result<void> prune(const std::filesystem::path& db_path, const std::filesystem::path& just_made) {
   const auto directory = backup_directory(db_path);
-  std::vector<std::filesystem::path> backups;
+  // (UUID value, name): names break ties between spellings of one UUID.
+  std::vector<std::pair<std::string, std::filesystem::path>> found;
   std::error_code ec;
   std::filesystem::directory_iterator it(directory, ec);
   if (ec) return std::unexpected(error::AppError::from_system(ec));
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (is_backup_name(it->path().filename())) backups.push_back(it->path());
+    if (it->path().filename() == just_made.filename()) continue;
+    if (auto uuid = backup_uuid(it->path().filename())) found.emplace_back(std::move(*uuid), it->path());
   }
   if (ec) return std::unexpected(error::AppError::from_system(ec));
 
-  // Version-7 UUIDs start with their creation time, so name order is age.
-  std::sort(backups.begin(), backups.end(),
-            [](const auto& a, const auto& b) { return a.native() < b.native(); });
-  if (backups.size() <= 2) return {};
-  backups.resize(backups.size() - 2);
+  // Version-7 UUIDs start with their creation time, so value order is age.
+  std::sort(found.begin(), found.end());
+  // The backup just made and the newest other one stay.
+  if (found.size() <= 1) return {};
+  found.pop_back();
+  std::vector<std::filesystem::path> backups;
+  for (auto& entry : found) backups.push_back(std::move(entry.second));
 
   for (const auto& old : backups) {
     if (auto r = check_backup(old); !r) return r;

@@ -17,7 +17,7 @@ std::filesystem::path LockFile::path_for(const std::filesystem::path& database_p
 error::Result<LockFile> LockFile::acquire(const std::filesystem::path& path) {
   // O_CLOEXEC: a child process must not inherit the descriptor, or it would
   // keep the lock (and the database blocked) after this process ended.
-  support::fd::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  support::fd::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!fd.valid()) return std::unexpected(error::AppError::from_system(support::fd::last_error()));
   // Every failure below drops `fd`, closing it.
   int rc;

@@ -119,12 +119,15 @@ Result<void> initialize(sqlite::Connection& conn, const std::optional<std::files
     return {};
   }
 
+  std::optional<std::filesystem::path> backup_made;
   if (version != 0) {
     // A damaged database is refused before anything is copied or changed,
     // and the copy is complete and verified before the first change.
     if (auto r = backup::verify(conn); !r) return r;
     if (path) {
-      if (auto r = backup::create(conn, *path, version); !r) return std::unexpected(r.error());
+      auto made = backup::create(conn, *path, version);
+      if (!made) return std::unexpected(made.error());
+      backup_made = std::move(*made);
     }
   }
 
@@ -160,8 +163,8 @@ Result<void> initialize(sqlite::Connection& conn, const std::optional<std::files
   if (auto r = tx->commit(); !r) return r;
   support::log::info(kLogTarget, "database migration committed: schema {}", kCurrentSchemaVersion);
 
-  if (path && version != 0) {
-    if (auto r = backup::prune(*path); !r) {
+  if (path && backup_made) {
+    if (auto r = backup::prune(*path, *backup_made); !r) {
       support::log::warn(kLogTarget, "could not rotate database backups: {}", r.error().message());
     }
   }

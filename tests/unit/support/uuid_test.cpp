@@ -86,7 +86,12 @@ TEST(Uuid, TextCheckInAnyForm) {
       {"urn:uuid:{0192f0c4-7b7e-7a3c-9d4e-0123456789ab}", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_uuid_in_any_form(c.text), c.ok) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_uuid_in_any_form(c.text), c.ok) << c.text;
+    // Every spelling of the one UUID has the same value.
+    EXPECT_EQ(value_digits(c.text), c.ok ? std::optional<std::string>("0192f0c47b7e7a3c9d4e0123456789ab") : std::nullopt)
+        << c.text;
+  }
 }
 
 }  // namespace

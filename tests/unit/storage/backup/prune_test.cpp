@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "unit/storage/migrations/schema_fixture.h"
+#include "storage/backup/backup.h"
 #include "storage/database/database.h"
 #include "support/log.h"
 #include "support/uuid.h"
@@ -82,6 +83,28 @@ TEST_F(Prune, KeepsTheTwoNewestAndIgnoresEverythingElse) {
   expected.push_back(new_backup(before));
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(backups()), expected);
+}
+
+// Backups named with other spellings of a UUID sort by the UUID's value,
+// not by their text (where "{" and "urn:" sort after every digit, and a new
+// backup before them): the oldest by time goes, the new backup stays.
+TEST_F(Prune, OrdersByUuidValueAndKeepsTheBackupJustMade) {
+  std::filesystem::create_directories(backups());
+  const std::string older = "{01900000-0000-7000-8000-000000000003}-v4.sqlite";
+  const std::string old = "urn:uuid:01900000-0000-7000-8000-000000000004-v4.sqlite";
+  for (const auto& name : {older, old}) make_backup(backups() / name, false);
+  const auto before = entries(backups());
+
+  support::log::ScopedCapture log;
+  EXPECT_EQ(migrate(log), std::vector<std::string>{});
+
+  const std::string made = new_backup(before);
+  std::vector<std::string> expected = {old, made};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(backups()), expected);
+  auto conn = sqlite::Connection::open((backups() / made).string(), SQLITE_OPEN_READONLY);
+  ASSERT_TRUE(conn.has_value());
+  EXPECT_TRUE(storage::backup::verify(*conn).has_value());
 }
 
 // Pruning goes oldest first and stops at the first backup that fails its
