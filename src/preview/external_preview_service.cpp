@@ -11,6 +11,7 @@
 #include "history/path.h"
 #include "preview/cache_paths.h"
 #include "preview/platform/quicklook.h"
+#include "support/fd.h"
 #include "support/uuid.h"
 
 namespace jorvabel::preview {
@@ -19,35 +20,57 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Creates or truncates `path` and writes all of `bytes`.
-error::Result<void> write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(error::AppError::platform(std::strerror(errno)));
+// Makes the new file `name` in `dir` (never through a link, never over an
+// existing entry) and writes all of `bytes`.
+error::Result<void> write_new_file(int dir, const std::string& name, std::span<const std::uint8_t> bytes) {
+  support::fd::UniqueFd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) return std::unexpected(error::AppError::platform(std::strerror(errno)));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(error::AppError::platform(std::strerror(err)));
-    }
+    if (n < 0) return std::unexpected(error::AppError::platform(std::strerror(errno)));
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return std::unexpected(error::AppError::platform(std::strerror(errno)));
+  if (auto closed = fd.close(); !closed) return std::unexpected(error::AppError::platform(closed.error().message()));
   return {};
 }
 
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
+// Removes the entry `name` of `dir` (a link itself, never what it names); a
+// missing one is no error.
+error::Result<void> remove_if_present(int dir, const std::string& name) {
+  if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+    return std::unexpected(error::AppError::platform(std::strerror(errno)));
+  }
+  return {};
 }
 
-// Removes `path`; a missing file is no error.
-error::Result<void> remove_if_present(const fs::path& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return std::unexpected(error::AppError::platform(ec.message()));
+void remove_quietly(int dir, const std::string& name) { ::unlinkat(dir, name.c_str(), 0); }
+
+// "<stem>.<uuid v7>.tmp" beside the file "<stem>.<extension>".
+std::string temporary_name(const std::string& name) {
+  return name.substr(0, name.rfind('.')) + "." + support::uuid::new_v7() + ".tmp";
+}
+
+// True when `name` in `dir` is a regular file (not a link to one).
+bool is_regular_entry(int dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// Writes `bytes` to a temporary file beside `file` and renames it over
+// `file`, replacing whatever entry (a link too) stood there.
+error::Result<void> replace_file(const PreviewFile& file, std::span<const std::uint8_t> bytes) {
+  const std::string temporary = temporary_name(file.name);
+  if (auto written = write_new_file(file.dir.get(), temporary, bytes); !written) {
+    remove_quietly(file.dir.get(), temporary);
+    return written;
+  }
+  if (::renameat(file.dir.get(), temporary.c_str(), file.dir.get(), file.name.c_str()) != 0) {
+    const int err = errno;
+    remove_quietly(file.dir.get(), temporary);
+    return std::unexpected(error::AppError::platform(std::strerror(err)));
+  }
   return {};
 }
 
@@ -68,32 +91,32 @@ error::Result<ExternalPreviewService::LifecycleGuard> ExternalPreviewService::lo
   return std::move(*guard);
 }
 
-error::Result<void> ExternalPreviewService::publish_preview(std::string_view id, const fs::path& path,
+error::Result<void> ExternalPreviewService::publish_preview(std::string_view id, const PreviewFile& file,
                                                             std::span<const std::uint8_t> bytes) const {
-  fs::path temporary = path;
-  temporary.replace_extension(support::uuid::new_v7() + ".tmp");
-  if (auto written = write_file(temporary, bytes); !written) {
-    remove_quietly(temporary);  // a partly written file is of no use to anyone
+  const int dir = file.dir.get();
+  const std::string temporary = temporary_name(file.name);
+  if (auto written = write_new_file(dir, temporary, bytes); !written) {
+    remove_quietly(dir, temporary);  // a partly written file is of no use to anyone
     return written;
   }
   auto guard = lock_lifecycle();
   if (!guard) {
-    remove_quietly(temporary);
+    remove_quietly(dir, temporary);
     return std::unexpected(guard.error());
   }
   if (auto clip = history_service_.database()->get_clip(id); !clip) {
-    remove_quietly(temporary);
+    remove_quietly(dir, temporary);
     return std::unexpected(clip.error());
   }
-  std::error_code ec;
-  if (fs::is_regular_file(path, ec)) {
-    remove_quietly(temporary);
+  // A file written earlier is kept; a link or anything else is replaced.
+  if (is_regular_entry(dir, file.name)) {
+    remove_quietly(dir, temporary);
     return {};
   }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    remove_quietly(temporary);
-    return std::unexpected(error::AppError::platform(ec.message()));
+  if (::renameat(dir, temporary.c_str(), dir, file.name.c_str()) != 0) {
+    const int err = errno;
+    remove_quietly(dir, temporary);
+    return std::unexpected(error::AppError::platform(std::strerror(err)));
   }
   return {};
 }
@@ -101,11 +124,12 @@ error::Result<void> ExternalPreviewService::publish_preview(std::string_view id,
 error::Result<void> ExternalPreviewService::delete_cached(const ::jorvabel::platform::Directories& dirs,
                                                           std::string_view id) const {
   if (!is_safe_file_stem(id)) return {};
-  auto dir = cached_preview_dir(dirs, cache_namespace_);
+  auto dir = open_preview_dir(dirs, cache_namespace_, false);
   if (!dir) return std::unexpected(dir.error());
+  if (!*dir) return {};  // no preview folder of ours: nothing of ours to remove
   const std::string stem(id);
-  if (auto r = remove_if_present(*dir / (stem + ".png")); !r) return r;
-  return remove_if_present(*dir / (stem + ".txt"));
+  if (auto r = remove_if_present((*dir)->get(), stem + ".png"); !r) return r;
+  return remove_if_present((*dir)->get(), stem + ".txt");
 }
 
 error::Result<void> ExternalPreviewService::clear_cached(const ::jorvabel::platform::Directories& dirs) const {
@@ -132,7 +156,7 @@ error::Result<bool> ExternalPreviewService::toggle(const ::jorvabel::platform::P
       if (!target) return std::unexpected(target.error());
       const std::string& text = clip->plain_text ? *clip->plain_text : clip->summary.preview;
       if (auto r = publish_preview(id, *target, bytes_of(text)); !r) return std::unexpected(r.error());
-      path = std::move(*target);
+      path = std::move(target->path);
       break;
     }
     case history::model::ContentType::Image: {
@@ -149,7 +173,7 @@ error::Result<bool> ExternalPreviewService::toggle(const ::jorvabel::platform::P
       auto target = preview_path(*app.directories, cache_namespace_, id, "png");
       if (!target) return std::unexpected(target.error());
       if (auto r = publish_preview(id, *target, png->data); !r) return std::unexpected(r.error());
-      path = std::move(*target);
+      path = std::move(target->path);
       break;
     }
     case history::model::ContentType::File: {
@@ -171,10 +195,10 @@ error::Result<bool> ExternalPreviewService::toggle_onboarding_example(const ::jo
                                                                       window::PreviewState& preview_state,
                                                                       GuideExample example) const {
   const GuideExampleFile file = guide_example_file(example);
-  auto path = preview_path(*app.directories, cache_namespace_, file.stem, file.extension);
-  if (!path) return std::unexpected(path.error());
-  if (auto r = write_file(*path, file.bytes); !r) return std::unexpected(r.error());
-  return platform::toggle_quicklook(app, preview_state, *path);
+  auto target = preview_path(*app.directories, cache_namespace_, file.stem, file.extension);
+  if (!target) return std::unexpected(target.error());
+  if (auto r = replace_file(*target, file.bytes); !r) return std::unexpected(r.error());
+  return platform::toggle_quicklook(app, preview_state, target->path);
 }
 
 }  // namespace jorvabel::preview

@@ -23,6 +23,7 @@
 #include "platform/directories.h"
 #include "platform/opener.h"
 #include "platform/platform.h"
+#include "preview/cache_paths.h"
 #include "preview/guide_examples.h"
 #include "support/sync.h"
 #include "window/panel_states.h"
@@ -51,16 +52,19 @@ class ExternalPreviewService {
   // database's.
   error::Result<LifecycleGuard> lock_lifecycle() const;
 
-  // Publishes `bytes` as the preview file `path` of clip `id`: writes them to
-  // "<path stem>.<uuid v7>.tmp" beside it, then, under the lifecycle mutex,
-  // renames that over `path` only if the clip still exists and `path` is not
-  // a regular file yet (an existing file is kept). The temporary file never
-  // stays behind once the mutex is had. NotFound when the clip is gone,
-  // Platform for I/O failures.
-  error::Result<void> publish_preview(std::string_view id, const std::filesystem::path& path,
+  // Publishes `bytes` as the preview file `file` of clip `id`: writes them
+  // to a new "<stem>.<uuid v7>.tmp" beside it, then, under the lifecycle
+  // mutex, renames that over `file` only if the clip still exists and `file`
+  // is not a regular file yet (an existing file is kept; a link is
+  // replaced, never followed). The temporary file never stays behind once
+  // the mutex is had. NotFound when the clip is gone, Platform for I/O
+  // failures.
+  error::Result<void> publish_preview(std::string_view id, const PreviewFile& file,
                                       std::span<const std::uint8_t> bytes) const;
 
-  // Removes "<id>.png", then "<id>.txt"; a missing file is no error. An id
+  // Removes "<id>.png", then "<id>.txt" from the preview folder (nothing
+  // when the folder is missing, a link or not this user's); a missing file
+  // is no error. An id
   // that is not a safe file stem names no preview file and touches nothing.
   // Callers hold the lifecycle mutex. Platform for other I/O failures.
   error::Result<void> delete_cached(const ::jorvabel::platform::Directories& dirs, std::string_view id) const;

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "error/app_error.h"
+#include "support/fd.h"
 #include "support/log.h"
 
 namespace jorvabel::shell {
@@ -21,7 +21,8 @@ inline constexpr std::uintmax_t kMaxLogFileBytes = 5'242'880;
 class LogFileSink : public support::log::Sink {
  public:
   // Creates `dir` with its parents, starts `dir/<file_name>` anew when it is
-  // already at or past `max_bytes`, and opens it for appending. Fails
+  // already at or past `max_bytes`, and opens it for appending; a link in
+  // its place is removed, never followed, and a file of our own begun. Fails
   // (Platform) when the directory or file cannot be made or opened.
   static error::Result<std::shared_ptr<LogFileSink>> open(const std::filesystem::path& dir,
                                                           std::string_view file_name,
@@ -41,7 +42,7 @@ class LogFileSink : public support::log::Sink {
   std::filesystem::path path_;
   std::uintmax_t max_bytes_;
   std::uintmax_t written_ = 0;  // bytes this process wrote since the file was (re)started or opened
-  std::ofstream out_;
+  support::fd::UniqueFd out_{-1};
 };
 
 }  // namespace jorvabel::shell

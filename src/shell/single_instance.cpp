@@ -91,7 +91,7 @@ error::Result<std::variant<SingleInstance::Primary, SingleInstance::HandedOver>>
   auto addr = socket_address(socket_path);
   if (!addr) return std::unexpected(error::AppError::platform("socket path too long: " + socket_path.string()));
 
-  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock_fd < 0) return std::unexpected(system_error(lock_path.string()));
   if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;

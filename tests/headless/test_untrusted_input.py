@@ -2,6 +2,7 @@
 bytes in lines, dot segments and relative entries in file clips, links in
 the preview folder."""
 
+import hashlib
 import os
 import unittest
 
@@ -75,6 +76,81 @@ class FileEntries(unittest.TestCase):
                     self.assertIsNone(h.ctl("pasteboard_written").value)
                     self.assertFalse(h.call("paste_clip", {"id": clip}).ok)
                     self.assertIsNone(h.ctl("pasteboard_written").value)
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+class PreviewFolderLinks(unittest.TestCase):
+    """Links placed in the preview folder, or in its place, are never followed."""
+
+    def setUp(self):
+        self.dirs = Dirs()
+        self.store = Store(self.dirs)
+        self.cache = os.path.join(self.dirs.cache_dir, "external-preview")
+        self.outside = os.path.join(self.dirs.root, "outside")
+        os.makedirs(self.outside)
+
+    def tearDown(self):
+        self.dirs.cleanup()
+
+    def outside_file(self, name, body=b"precious bytes"):
+        path = os.path.join(self.outside, name)
+        with open(path, "wb") as f:
+            f.write(body)
+        return path
+
+    def listing(self):
+        return {name: sha256(os.path.join(self.outside, name)) for name in sorted(os.listdir(self.outside))}
+
+    def test_guide_examples_replace_a_link_and_keep_the_outside_file(self):
+        os.makedirs(self.cache)
+        for example, name in (("text", "onboarding-text.txt"), ("image", "onboarding-image.png")):
+            os.symlink(self.outside_file(name), os.path.join(self.cache, name))
+        before = self.listing()
+        with Headless(self.dirs) as h:
+            for example, name in (("text", "onboarding-text.txt"), ("image", "onboarding-image.png")):
+                with self.subTest(example=example):
+                    self.assertEqual(h.call("preview_onboarding_example", {"example": example, "open": True}).value,
+                                     "native_opened")
+                    self.assertFalse(os.path.islink(os.path.join(self.cache, name)))
+                    h.call("preview_onboarding_example", {"example": example, "open": False})
+            with open(os.path.join(self.cache, "onboarding-text.txt"), "rb") as f:
+                self.assertEqual(f.read(), b"Jorvabel")
+        self.assertEqual(self.listing(), before)
+
+    def test_a_linked_preview_folder_gets_no_file_and_loses_none(self):
+        clip, other = self.store.text("mine"), self.store.text("other")
+        for ext in ("txt", "png"):
+            self.outside_file(f"{clip}.{ext}")
+        os.makedirs(os.path.dirname(self.cache), exist_ok=True)
+        os.symlink(self.outside, self.cache)
+        before = self.listing()
+        with Headless(self.dirs) as h:
+            self.assertEqual(h.call("delete_clip", {"id": other}).line["ok"], None)
+            self.assertEqual(h.call("preview_clip", {"id": clip}).value, "native_opened")
+            self.assertFalse(os.path.islink(self.cache))
+            with open(os.path.join(self.cache, clip + ".txt"), "rb") as f:
+                self.assertEqual(f.read(), b"mine")
+            self.assertEqual(h.call("delete_clip", {"id": clip}).line["ok"], None)
+        self.assertEqual(self.listing(), before)
+
+    def test_a_linked_preview_file_shows_the_clips_own_text(self):
+        clip = self.store.text("the clip's own text")
+        target = self.outside_file("secret.txt")
+        os.makedirs(self.cache)
+        os.symlink(target, os.path.join(self.cache, clip + ".txt"))
+        before = sha256(target)
+        with Headless(self.dirs) as h:
+            self.assertEqual(h.call("preview_clip", {"id": clip}).value, "native_opened")
+            shown = h.ctl("preview_window").value["log"][0].removeprefix("set_items file://")
+            self.assertEqual(shown, os.path.join(self.cache, clip + ".txt"))
+            self.assertFalse(os.path.islink(shown))
+            with open(shown, "rb") as f:
+                self.assertEqual(f.read(), b"the clip's own text")
+        self.assertEqual(sha256(target), before)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ TEST_F(PreviewFiles, PublishWritesOnceAndNeverLeavesTheTemporaryFile) {
   ASSERT_TRUE(path.has_value());
   ASSERT_TRUE(service->publish_preview(id, *path, bytes_of("first")).has_value());
   ASSERT_TRUE(service->publish_preview(id, *path, bytes_of("second")).has_value());
-  EXPECT_EQ(read_file(*path), "first");
+  EXPECT_EQ(read_file(path->path), "first");
   EXPECT_TRUE(temporary_files(cache_dir()).empty());
 }
 
@@ -27,7 +27,7 @@ TEST_F(PreviewFiles, PublishForADeletedClipFailsAndRemovesItsTemporaryFile) {
   auto r = service->publish_preview(id, *path, bytes_of("x"));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().code(), "NOT_FOUND");
-  EXPECT_FALSE(fs::exists(*path));
+  EXPECT_FALSE(fs::exists(path->path));
   EXPECT_TRUE(temporary_files(cache_dir()).empty());
 }
 
@@ -46,6 +46,48 @@ TEST_F(PreviewFiles, DeleteCachedTouchesOnlyFilesNamedBySafeIds) {
   EXPECT_TRUE(fs::exists(dir() / "cache" / "x.txt"));
   EXPECT_TRUE(fs::exists(cache_dir() / "..txt"));
   EXPECT_TRUE(service->delete_cached(*directories, "never-there").has_value());
+}
+
+// Links put into the preview folder, or in its place, are never followed:
+// the file a link names keeps its bytes, the folder it names gets no file
+// and loses none.
+TEST_F(PreviewFiles, LinksInOrInPlaceOfTheFolderAreReplacedNeverFollowed) {
+  const std::string id = add_text("own text");
+  fs::create_directories(dir() / "elsewhere");
+  write_file(dir() / "outside.txt", "keep");
+  write_file(dir() / "elsewhere" / (id + ".png"), "keep");
+
+  // The preview file is a link to an outside file: replaced by the clip's own.
+  fs::create_directories(cache_dir());
+  fs::create_symlink(dir() / "outside.txt", cache_dir() / (id + ".txt"));
+  auto file = preview::preview_path(*directories, "external-preview", id, "txt");
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(service->publish_preview(id, *file, bytes_of("own text")).has_value());
+  EXPECT_FALSE(fs::is_symlink(cache_dir() / (id + ".txt")));
+  EXPECT_EQ(read_file(cache_dir() / (id + ".txt")), "own text");
+  EXPECT_EQ(read_file(dir() / "outside.txt"), "keep");
+
+  // The folder is a link to an outside folder: deleting touches nothing
+  // there, and the next preview file goes into a new folder of our own.
+  fs::remove_all(cache_dir());
+  fs::create_directory_symlink(dir() / "elsewhere", cache_dir());
+  ASSERT_TRUE(service->delete_cached(*directories, id).has_value());
+  EXPECT_EQ(read_file(dir() / "elsewhere" / (id + ".png")), "keep");
+  file = preview::preview_path(*directories, "external-preview", id, "txt");
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(service->publish_preview(id, *file, bytes_of("own text")).has_value());
+  EXPECT_FALSE(fs::is_symlink(cache_dir()));
+  EXPECT_TRUE(fs::is_directory(cache_dir()));
+  EXPECT_EQ(read_file(cache_dir() / (id + ".txt")), "own text");
+  std::vector<std::string> outside;
+  for (const auto& entry : fs::directory_iterator(dir() / "elsewhere")) outside.push_back(entry.path().filename());
+  EXPECT_EQ(outside, std::vector<std::string>{id + ".png"});
+
+  // A plain file in the folder's place is replaced by a folder too.
+  fs::remove_all(cache_dir());
+  write_file(cache_dir(), "not a folder");
+  EXPECT_TRUE(preview::preview_path(*directories, "external-preview", id, "txt").has_value());
+  EXPECT_TRUE(fs::is_directory(cache_dir()));
 }
 
 TEST_F(PreviewFiles, ClearRemovesTheDirectoryAndAMissingOneIsSuccess) {

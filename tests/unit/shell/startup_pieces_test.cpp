@@ -93,6 +93,23 @@ TEST(LogFile, KeepOneRotationAtStartAndOnceFull) {
   EXPECT_EQ(fs::file_size(path), 3u);
 }
 
+// A link in the log file's place is replaced by a file of our own: the file
+// it names keeps its bytes.
+TEST(LogFile, ALinkInItsPlaceIsReplacedNeverFollowed) {
+  TempDir tmp;
+  auto path = tmp.path() / "logs" / "Jorvabel.log";
+  fs::create_directories(path.parent_path());
+  write_file(tmp.path() / "outside.txt", 7);
+  fs::create_symlink(tmp.path() / "outside.txt", path);
+  support::log::Record record{};
+  auto sink = shell::LogFileSink::open(tmp.path() / "logs", "Jorvabel.log", 100);
+  ASSERT_TRUE(sink);
+  (*sink)->write(record, "line");
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(fs::file_size(path), 5u);
+  EXPECT_EQ(fs::file_size(tmp.path() / "outside.txt"), 7u);
+}
+
 TEST(DemoCleanup, RemovesSessionsOfEveryKindThenThePreviewCache) {
   TempDir tmp;
   auto cache = tmp.path() / "cache" / "id";
