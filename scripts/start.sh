@@ -13,6 +13,6 @@ if [[ "$(id -u)" = 0 ]]; then
   bash "$root/scripts/install-deps.sh"
 fi
 build="${JORVABEL_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_WEB_BUILD=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_WEB_BUILD=ON -DJORVABEL_TEST_HOOKS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target jorvabel
 exec "$build/src/app/jorvabel" "$@"

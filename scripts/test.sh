@@ -48,13 +48,13 @@ fi
 
 # Line tables only (-g1): backtraces keep their file and line, and the
 # optimised build compiles about 40% faster than with full debug information.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_TEST_HOOKS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   "${launcher[@]}"
 cmake --build build -j"$jobs"
 run_ctest build
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_SANITIZE=ON \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_SANITIZE=ON -DJORVABEL_TEST_HOOKS=ON \
   -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
 # Only what the unit and command-line suites run is built here (unit_tests
 # includes store-tool): the desktop program and the Xvfb tests run in the
@@ -64,7 +64,7 @@ run_ctest build-sanitize -L 'unit|cli'
 
 # ThreadSanitizer: the unit suites alone (what they need is all it builds);
 # a reported race fails the test that met it.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_TSAN=ON \
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_TSAN=ON -DJORVABEL_TEST_HOOKS=ON \
   -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
 cmake --build build-tsan -j"$jobs" --target unit_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"

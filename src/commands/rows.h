@@ -23,5 +23,8 @@ void add_paste_rows(CommandTable& table);
 // preview_clip, open_clip_link, preview_onboarding_example
 // (commands/preview_rows.cpp)
 void add_preview_rows(CommandTable& table);
+// start_update_download, cancel_update_download, discard_downloaded_update,
+// install_downloaded_update (commands/updater_rows.cpp)
+void add_updater_rows(CommandTable& table);
 
 }  // namespace jorvabel::commands

@@ -10,6 +10,7 @@ CommandTable build_command_table() {
   add_shell_rows(table);
   add_paste_rows(table);
   add_preview_rows(table);
+  add_updater_rows(table);
   // Rows of further modules join here, one call each.
   return table;
 }

@@ -81,6 +81,11 @@ error::Result<ServedAsset> FrontendAssets::serve(std::string_view request) const
 
 std::string FrontendAssets::content_security_policy(std::string_view path) const {
   std::string policy(kContentSecurityPolicy);
+  if (!extra_connect_origin_.empty()) {
+    constexpr std::string_view kConnect = "connect-src ";
+    auto end = policy.find(';', policy.find(kConnect));
+    policy.insert(end, " " + extra_connect_origin_);
+  }
   policy += "; script-src 'self'";
   for (std::string_view hash : frontend_.script_hashes) {
     policy += ' ';

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "error/app_error.h"
 
@@ -51,7 +52,10 @@ inline constexpr std::string_view kContentSecurityPolicy =
 class FrontendAssets {
  public:
   // `frontend` must outlive this object (the generated table is static).
-  explicit FrontendAssets(const EmbeddedFrontend& frontend) : frontend_(frontend) {}
+  // `extra_connect_origin`, when not empty, joins "connect-src" (a test
+  // build's release-notes feed).
+  explicit FrontendAssets(const EmbeddedFrontend& frontend, std::string extra_connect_origin = {})
+      : frontend_(frontend), extra_connect_origin_(std::move(extra_connect_origin)) {}
 
   // Serves `path` (query and fragment ignored): the path itself, else with
   // ".html" appended, else followed by "/index.html", else "/index.html"
@@ -68,6 +72,7 @@ class FrontendAssets {
   const EmbeddedAsset* find(std::string_view path) const;
 
   const EmbeddedFrontend& frontend_;
+  std::string extra_connect_origin_;
 };
 
 }  // namespace jorvabel::config

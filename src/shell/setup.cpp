@@ -7,6 +7,7 @@
 
 #include "commands/settings/hotkey_recording_state.h"
 #include "commands/updater/download_state.h"
+#include "config/updater_config.h"
 #include "demo/cleanup.h"
 #include "onboarding/service/onboarding_service.h"
 #include "settings/hotkey/validate.h"
@@ -22,6 +23,7 @@
 #include "workflows/settings_update/settings_update.h"
 #include "support/log.h"
 #include "tray/tray.h"
+#include "updater/plugin.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
@@ -128,6 +130,11 @@ error::Result<void> setup(App& app) {
     support::log::warn(kTarget, "failed to clean stale demo files: {}", cleaned.error());
 
   app.platform().activation->set_policy(platform::ActivationPolicy::Accessory);
+
+  // The update service serves the pages' checks even in start-up failure mode.
+  app.states().manage(std::make_shared<updater::UpdaterPlugin>(
+                          updater::http_updater_builder(jorvabel::config::updater_settings(std::filesystem::path()))),
+                      "updater::UpdaterPlugin");
 
   auto storage = open_storage(app);
   if (!storage) {

@@ -11,7 +11,7 @@ import unittest
 from jorvabel_headless import Dirs, Headless
 
 LINE = re.compile(r"^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[([^\]]+)\]\[(ERROR|WARN|INFO|DEBUG|TRACE)\] (.*)$")
-STATES = ["state::AppState", "window::lifecycle::PanelLifecycleState", "window::QuickSelectionState",
+STATES = ["updater::UpdaterPlugin", "state::AppState", "window::lifecycle::PanelLifecycleState", "window::QuickSelectionState",
           "window::PreviewState", "commands::settings::HotkeyRecordingState",
           "commands::updater::UpdaterDownloadState"]
 
@@ -115,7 +115,7 @@ class StartupFailure(unittest.TestCase):
                     self.assertEqual(h.call("show_full_panel", {}).value, None)
                     self.assertEqual(h.call("hide_panel", {}).value, {"code": "PLATFORM_ERROR"})
                     state = h.inspect()
-                    self.assertEqual(state["states"], ["startup::StartupFailure"])
+                    self.assertEqual(state["states"], ["updater::UpdaterPlugin", "startup::StartupFailure"])
                     self.assertEqual(state["activation_policy"], "regular")
                     self.assertTrue(state["windows"]["main"]["decorated"])
                     self.assertTrue(state["windows"]["main"]["visible"])

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "config/frontend_assets.h"
+#include "config/test_hooks.h"
 #include "desktop/control.h"
 #include "desktop/page_calls.h"
 #include "desktop/restart.h"
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
 
   auto loop = std::make_shared<platform::glib::GlibMainLoop>();
   auto directories = std::make_shared<platform::XdgDirectories>(std::string(shell::config::kIdentifier));
-  static config::FrontendAssets assets(config::embedded_frontend());
+  const auto& test_hooks = config::test_hooks();  // empty unless a test build
+  static config::FrontendAssets assets(config::embedded_frontend(), test_hooks.feed_origin);
 
   platform::linux_desktop::DesktopOptions options;
   options.identifier = std::string(shell::config::kIdentifier);
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
   options.data_dir = *data_dir / "webview";
   options.cache_dir = *cache_dir / "webview";
   options.automation = has_flag(args, "--automation");
+  options.feed_origin = test_hooks.feed_origin;
 
   headless_driver::Output out;
   // The windows need the calls and the calls need the windows (drag strips):

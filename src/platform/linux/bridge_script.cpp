@@ -18,6 +18,7 @@ constexpr std::string_view kScript = R"JS((() => {
   let nextId = 1;
   const bridge = Object.freeze({
     windowLabel: {label},
+    feedOrigin: {feed_origin},
     invoke: (cmd, args) => call(cmd, args),
     listen: async (event, handler) => {
       await call('plugin:event|listen', { event });
@@ -60,15 +61,19 @@ constexpr std::string_view kScript = R"JS((() => {
 
 }  // namespace
 
-std::string bridge_script(std::string_view label) {
-  std::string quoted = "\"";
-  for (char c : label) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
+std::string bridge_script(std::string_view label, std::string_view feed_origin) {
+  auto quote = [](std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    return quoted + '"';
+  };
   std::string script(kScript);
-  script.replace(script.find("{label}"), 7, quoted);
+  script.replace(script.find("{label}"), 7, quote(label));
+  constexpr std::string_view kFeed = "{feed_origin}";
+  script.replace(script.find(kFeed), kFeed.size(), feed_origin.empty() ? std::string("null") : quote(feed_origin));
   return script;
 }
 

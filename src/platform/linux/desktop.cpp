@@ -34,7 +34,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
       keys(std::make_shared<XTestInjector>()),
       clock(std::make_shared<SystemClock>()) {
   for (const auto& definition : builtin_windows()) {
-    windows->add(std::make_shared<GtkPanelWindow>(definition, *context, calls));
+    windows->add(std::make_shared<GtkPanelWindow>(definition, *context, calls, options.feed_origin));
   }
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
   if (options.automation) {

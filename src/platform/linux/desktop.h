@@ -33,6 +33,7 @@ struct DesktopOptions {
   std::filesystem::path data_dir;  // website data (localStorage)
   std::filesystem::path cache_dir;
   bool automation = false;         // accept a WebDriver session
+  std::string feed_origin;         // the pages' bridge.feedOrigin (empty: null)
 };
 
 // The built-in windows: "main" 840x640 centred on "/", "quick" 360x604 on "/quick".

@@ -66,7 +66,8 @@ Screen screen_of(GdkMonitor* monitor) {
                 double(gdk_monitor_get_scale_factor(monitor))};
 }
 
-GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls)
+GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls,
+                               std::string_view feed_origin)
     : label_(definition.label), calls_(calls) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref(window_);
@@ -87,7 +88,7 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   }
 
   content_ = webkit_user_content_manager_new();
-  std::string script = bridge_script(label_);
+  std::string script = bridge_script(label_, feed_origin);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

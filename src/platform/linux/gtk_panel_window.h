@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/page_calls.h"
@@ -27,7 +28,8 @@ class GtkPanelWindow final : public PanelWindow {
  public:
   // Creates the window hidden, its web view loading `definition.path`.
   // `calls` and `context` must outlive the window. Main thread.
-  GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls);
+  GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls,
+                 std::string_view feed_origin = {});
   ~GtkPanelWindow() override;
 
   const std::string& label() const override { return label_; }

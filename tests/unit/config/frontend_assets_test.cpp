@@ -80,6 +80,15 @@ TEST(FrontendAssets, HtmlPolicyAdmitsOwnModulesAndTheEntryPagesInlineScript) {
   EXPECT_EQ(about->csp, std::string(kContentSecurityPolicy) + "; script-src 'self' " + module_hash);
 }
 
+TEST(FrontendAssets, AnExtraConnectOriginJoinsConnectSrcOnly) {
+  FrontendAssets assets(embedded_frontend(), "http://127.0.0.1:8123");
+  auto about = assets.serve("/about");
+  ASSERT_TRUE(about);
+  EXPECT_TRUE(about->csp.starts_with(
+      "default-src 'self'; connect-src ipc: http://ipc.localhost https://jorvabel.app http://127.0.0.1:8123; img-src"))
+      << about->csp;
+}
+
 TEST(FrontendAssets, BrokenOrMissingEntriesAreErrorsNotCrashes) {
   const EmbeddedAsset broken[] = {{"/index.html", "not brotli at all"}};
   EmbeddedFrontend frontend{broken, {}, {}};

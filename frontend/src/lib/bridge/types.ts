@@ -20,6 +20,12 @@ export interface JorvabelBridge {
   readonly windowLabel: string;
 
   /**
+   * Origin of the release-notes feed in a test build of the shell (JORVABEL_TEST_FEED_ORIGIN),
+   * also admitted by the page's connect-src; null (or absent) in a release build.
+   */
+  readonly feedOrigin?: string | null;
+
+  /**
    * Runs a named command (a program command or a "plugin:<plugin>|<command>" key) with one JSON
    * object of arguments. Resolves with the decoded JSON answer (null for no result); rejects with
    * the command's error value exactly as sent: an object {"code"} or a bare text.

@@ -1,0 +1,30 @@
+// What a test build (CMake option JORVABEL_TEST_HOOKS) takes from its
+// environment at start-up: the update feed's address, the CA file it trusts,
+// the update signing key, the file an install replaces, and the origin of the
+// release-notes feed. A release build reads none of it: every field stays
+// empty and the built-in values hold.
+#pragma once
+
+#include <string>
+
+namespace jorvabel::config {
+
+struct TestHooks {
+  std::string update_endpoint;  // replaces the manifest address
+  std::string update_ca_file;   // replaces the CA store of the update requests
+  std::string update_pubkey;    // replaces the update signing key
+  std::string install_target;   // replaces the file an install renames over
+  std::string feed_origin;      // the release-notes feed's origin, added to connect-src
+};
+
+#if JORVABEL_TEST_HOOKS
+// Read once, on the first call (the programs call it as they start).
+const TestHooks& test_hooks();
+#else
+inline const TestHooks& test_hooks() {
+  static const TestHooks none;
+  return none;
+}
+#endif
+
+}  // namespace jorvabel::config
