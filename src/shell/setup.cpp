@@ -14,6 +14,7 @@
 #include "settings/model.h"
 #include "shell/autostart.h"
 #include "shell/config.h"
+#include "shell/executable_path.h"
 #include "shell/panic.h"
 #include "startup/startup_failure.h"
 #include "state/app_state.h"
@@ -132,8 +133,8 @@ error::Result<void> setup(App& app) {
   app.platform().activation->set_policy(platform::ActivationPolicy::Accessory);
 
   // The update service serves the pages' checks even in start-up failure mode.
-  app.states().manage(std::make_shared<updater::UpdaterPlugin>(
-                          updater::http_updater_builder(jorvabel::config::updater_settings(std::filesystem::path()))),
+  auto updater_settings = jorvabel::config::updater_settings(executable_path().value_or(std::filesystem::path()));
+  app.states().manage(std::make_shared<updater::UpdaterPlugin>(updater::http_updater_builder(updater_settings)),
                       "updater::UpdaterPlugin");
 
   auto storage = open_storage(app);

@@ -32,6 +32,7 @@ class Downloads(unittest.TestCase):
         return len(self.world.requests(MANIFEST)), len(self.world.requests(PACKAGE))
 
     def new_requests(self, before):
+        self.world.server.wait_idle()
         m, p = before
         return self.world.requests(MANIFEST)[m:], self.world.requests(PACKAGE)[p:]
 

@@ -96,6 +96,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         server = self.server.owner
+        server.begin()
         start = time.time()
         entry = {"path": self.path, "start": start, "headers": {k: v for k, v in self.headers.items()},
                  "sent": 0, "status": None, "closed_early": False}
@@ -197,6 +198,7 @@ class UpdateServer:
         self.log_path = os.path.join(folder, "requests.jsonl")
         self._log_lock = threading.Condition()
         self._log = []
+        self._active = 0
         self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
         self._httpd.daemon_threads = True
         self._httpd.owner = self
@@ -213,12 +215,27 @@ class UpdateServer:
     def url(self, path):
         return f"https://127.0.0.1:{self.port}{path}"
 
+    def begin(self):
+        with self._log_lock:
+            self._active += 1
+
     def record(self, entry):
         with self._log_lock:
+            self._active -= 1
             self._log.append(entry)
             with open(self.log_path, "a", encoding="utf-8") as f:
                 f.write(json.dumps(entry) + "\n")
             self._log_lock.notify_all()
+
+    def wait_idle(self, timeout=10):
+        """Waits until no request is being answered (an answer is logged when it ends)."""
+        deadline = time.monotonic() + timeout
+        with self._log_lock:
+            while self._active:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise AssertionError("the update server is still answering")
+                self._log_lock.wait(left)
 
     def log(self, path=None):
         with self._log_lock:
