@@ -51,10 +51,13 @@ class Driver:
     """One WebKitWebDriver process on a free local port, started with `env`
     (which the program it launches inherits) and stopped by its process id."""
 
-    def __init__(self, env, log_path):
+    def __init__(self, env, log_path, target=None):
+        """target: the inspector address of a program already running (its
+        WEBKIT_INSPECTOR_SERVER), which `attach` then drives."""
         self.port = free_port()
         self.log = open(log_path, "ab")
-        self.proc = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}", "--host=local"], env=env,
+        command = ["WebKitWebDriver", f"--port={self.port}", "--host=local"] + ([f"--target={target}"] if target else [])
+        self.proc = subprocess.Popen(command, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=_end_with_parent)
         self.base = f"http://127.0.0.1:{self.port}"
         wait_for(self._ready, "WebKitWebDriver to listen", deadline=15)
@@ -82,6 +85,11 @@ class Driver:
         """Starts `binary` with `args` through a new session."""
         capabilities = {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": list(args)}}}
         value = self.call("POST", "/session", {"capabilities": capabilities})
+        return Session(self, value["sessionId"])
+
+    def attach(self):
+        """A session with the program at the driver's target."""
+        value = self.call("POST", "/session", {"capabilities": {"alwaysMatch": {}}})
         return Session(self, value["sessionId"])
 
     def children(self):

@@ -2,6 +2,7 @@
 // bridge's answers and checks what the page shows; waits are conditions with deadlines.
 import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
 import { mainSuites } from './main-cases.mjs';
+import { onboardingSuites } from './onboarding-cases.mjs';
 import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
 
 const bootAnswers = (settings) => ({
@@ -230,6 +231,6 @@ const chineseCases = [
 ];
 
 export const suites = [
-  { name: 'en', locale: 'en-US', cases: [...englishCases, ...mainSuites.en] },
-  { name: 'zh-CN', locale: 'zh-CN', cases: [...chineseCases, ...mainSuites['zh-CN']] }
+  { name: 'en', locale: 'en-US', cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en] },
+  { name: 'zh-CN', locale: 'zh-CN', cases: [...chineseCases, ...mainSuites['zh-CN'], ...onboardingSuites['zh-CN']] }
 ];

@@ -19,6 +19,8 @@ const frontend = path.resolve(here, '../..');
 const buildDir = process.env.JORVABEL_WEB_OUT || path.join(frontend, 'build');
 const resultsDir = process.env.JORVABEL_BROWSER_RESULTS || path.join(frontend, 'test-results', 'browser');
 const CHROMIUM = process.env.JORVABEL_CHROMIUM ?? '/usr/bin/chromium';
+// JORVABEL_BROWSER_CASES=<pattern> runs only the cases whose id matches (a run by hand).
+const only = process.env.JORVABEL_BROWSER_CASES ? new RegExp(process.env.JORVABEL_BROWSER_CASES) : null;
 
 function newestMtime(entry) {
   const info = statSync(entry);
@@ -88,7 +90,7 @@ async function main() {
         timeout: 30_000
       });
       try {
-        for (const testCase of suite.cases) {
+        for (const testCase of suite.cases.filter((c) => !only || only.test(c.id))) {
           const name = `${suite.name}: ${testCase.name}`;
           const page = await context.newPage();
           const problems = [];
@@ -97,16 +99,27 @@ async function main() {
             if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
           });
           const started = Date.now();
+          const extraPages = [];
           try {
             await testCase.run({
               page,
               origin: server.origin,
               entryHashes: server.entryHashes,
-              screenshot: (file) => page.screenshot({ path: path.join(resultsDir, `${suite.name}-${file}.png`) }),
+              screenshot: (file, target = page) => target.screenshot({ path: path.join(resultsDir, `${suite.name}-${file}.png`) }),
               open: async (route, options) => {
                 await page.addInitScript(`window.__JORVABEL_MOCK_OPTIONS__ = ${JSON.stringify(options)};`);
                 await page.addInitScript(mockScript);
                 await page.goto(`${server.origin}${route}`);
+              },
+              // Another page of the same context (one local storage), with its own mock bridge.
+              openPage: async (route, options, setup) => {
+                const extra = await context.newPage();
+                extraPages.push(extra);
+                if (setup) await extra.addInitScript(setup);
+                await extra.addInitScript(`window.__JORVABEL_MOCK_OPTIONS__ = ${JSON.stringify(options)};`);
+                await extra.addInitScript(mockScript);
+                await extra.goto(`${server.origin}${route}`);
+                return extra;
               },
               problems
             });
@@ -119,6 +132,7 @@ async function main() {
             console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split('\n').join('\n     ')}`);
             await page.screenshot({ path: path.join(resultsDir, `${suite.name}-FAILED-${testCase.id}.png`) }).catch(() => {});
           } finally {
+            for (const extra of extraPages) await extra.close();
             await page.close();
           }
         }
