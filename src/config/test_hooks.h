@@ -17,14 +17,10 @@ struct TestHooks {
   std::string feed_origin;      // the release-notes feed's origin, added to connect-src
 };
 
-#if JORVABEL_TEST_HOOKS
 // Read once, on the first call (the programs call it as they start).
+// Defined in src/app/test_hooks.cpp (a test build) or
+// src/app/no_test_hooks.cpp (every field empty); no other object differs
+// between the two builds.
 const TestHooks& test_hooks();
-#else
-inline const TestHooks& test_hooks() {
-  static const TestHooks none;
-  return none;
-}
-#endif
 
 }  // namespace jorvabel::config

@@ -12,7 +12,7 @@ updater::UpdaterSettings updater_settings(const std::filesystem::path& executabl
   settings.public_key = hooks.update_pubkey.empty() ? std::string(kUpdatePublicKey) : hooks.update_pubkey;
   settings.ca_file = hooks.update_ca_file;
   settings.install_target = hooks.install_target.empty() ? executable : std::filesystem::path(hooks.install_target);
-  settings.current_version = std::string(shell::config::kVersion);
+  settings.current_version = std::string(shell::config::version());
   return settings;
 }
 

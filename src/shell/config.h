@@ -6,7 +6,10 @@
 namespace jorvabel::shell::config {
 
 inline constexpr std::string_view kProductName = "Jorvabel";
-inline constexpr std::string_view kVersion = JORVABEL_VERSION;
+// The application version, e.g. "0.13.0". Defined in src/app/version.cpp,
+// the one source that holds it, which the test programs jorvabel-next and
+// jorvabel-headless-next build with the next version.
+std::string_view version();
 // Names the per-user data, cache and log directories.
 inline constexpr std::string_view kIdentifier = "com.jorvabel.app";
 

@@ -125,7 +125,7 @@ error::Result<void> make_panels(App& app) {
 
 error::Result<void> setup(App& app) {
   install_panic_hook();
-  support::log::info(kTarget, "Jorvabel session start: version={} os={} arch={}", config::kVersion, kOs, kArch);
+  support::log::info(kTarget, "Jorvabel session start: version={} os={} arch={}", config::version(), kOs, kArch);
 
   if (auto cleaned = demo::cleanup_stale(*app.platform().directories); !cleaned)
     support::log::warn(kTarget, "failed to clean stale demo files: {}", cleaned.error());

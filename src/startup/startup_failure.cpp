@@ -33,7 +33,7 @@ void write_json(std::string& out, const StartupFailure& failure) {
 void show_failure(shell::App& app, const error::AppError& error) {
   support::log::error("jorvabel_lib::startup", "database startup failed: {}", error);
   app.states().manage(
-      std::make_shared<StartupFailure>(StartupFailure::from_error(error, std::string(shell::config::kVersion))),
+      std::make_shared<StartupFailure>(StartupFailure::from_error(error, std::string(shell::config::version()))),
       "startup::StartupFailure");
   auto& platform = app.platform();
   if (platform.activation) platform.activation->set_policy(platform::ActivationPolicy::Regular);

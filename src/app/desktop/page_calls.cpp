@@ -76,7 +76,7 @@ void DesktopCalls::shell_command(const std::string& window, const std::string& k
                                  Reply reply) {
   if (!config::is_granted(key, window)) return reply(false, text_json(config::acl_refusal_text(key)));
   auto args = args_of(args_json);
-  if (key == "plugin:app|version") return reply(true, text_json(shell::config::kVersion));
+  if (key == "plugin:app|version") return reply(true, text_json(shell::config::version()));
   if (key == "plugin:event|listen" || key == "plugin:event|unlisten") {
     // The page keeps its registrations itself; they end with its document.
     return reply(true, "null");

@@ -14,6 +14,7 @@
 #include "shell/runtime.h"
 #include "state/app_state.h"
 #include "support/crypto.h"
+#include "updater/plugin.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
@@ -368,6 +369,8 @@ Json inspect(Driver& d) {
   }
   out["opened"] = f.opener->opened();
   out["haptics"] = f.haptics->performed();
+  auto updater = d.app().states().get<updater::UpdaterPlugin>();
+  out["update_handles"] = updater ? Json(updater->handle_count()) : Json(nullptr);
   return out;
 }
 
