@@ -1,5 +1,7 @@
 #include "shell/run.h"
 
+#include "commands/updater/download.h"
+
 #include <cstdlib>
 #include <memory>
 #include <variant>
@@ -63,6 +65,7 @@ int run(platform::Platform platform, std::vector<std::string> args, RunHooks hoo
   }
   if (hooks.on_ready) hooks.on_ready(*app);
   int status = app->platform().main_loop->run();
+  commands::updater::stop_update_work(*app);
   if (hooks.on_exit) hooks.on_exit(*app, status);
   return status;
 }

@@ -36,11 +36,17 @@ class UpdaterPlugin {
     return handles_.size();
   }
 
+  // Set as the program ends: a check in flight stops at once instead of
+  // holding the exit until its time limit.
+  const CancelToken& closing() const { return closing_; }
+  void close_all() { closing_.cancel(); }
+
  private:
   UpdaterBuilder build_;
   mutable std::mutex mutex_;
   std::map<std::uint32_t, UpdateDescription> handles_;
   std::uint32_t next_rid_ = 1;
+  CancelToken closing_;
 };
 
 }  // namespace jorvabel::updater

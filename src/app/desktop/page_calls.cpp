@@ -4,12 +4,14 @@
 
 #include "commands/reply.h"
 #include "commands/row.h"
+#include "commands/updater/update_check.h"
 #include "config/command_grants.h"
 #include "desktop/restart.h"
 #include "platform/linux/window_actions.h"
 #include "shell/config.h"
 #include "support/json.h"
 #include "support/log.h"
+#include "updater/plugin.h"
 
 namespace jorvabel::desktop_app {
 namespace {
@@ -96,7 +98,27 @@ void DesktopCalls::shell_command(const std::string& window, const std::string& k
     support::log::write(log_level(level), kPageLogTarget, std::move(message));
     return reply(true, "null");
   }
-  if (key == "plugin:resources|close") return reply(true, "null");
+  if (key == "plugin:updater|check") {
+    // The check waits for the network: on a worker, answered from there.
+    auto plugin = app_->states().get<updater::UpdaterPlugin>();
+    if (!plugin) return reply(false, text_json(commands::missing_state_text(key, "updater")));
+    std::optional<std::uint64_t> timeout;
+    if (args.contains("timeout") && args["timeout"].is_number_unsigned()) timeout = args["timeout"].get<std::uint64_t>();
+    bool started = app_->runtime().spawn([plugin, timeout, reply] {
+      auto answer = commands::updater::check_for_update(*plugin, timeout);
+      reply(answer.ok, answer.json);
+    });
+    if (!started) reply(false, text_json("task was cancelled"));
+    return;
+  }
+  if (key == "plugin:resources|close") {
+    // Closes an update check's handle; an unknown one is no error.
+    auto plugin = app_->states().get<updater::UpdaterPlugin>();
+    if (plugin && args.contains("rid") && args["rid"].is_number_unsigned()) {
+      (void)commands::updater::close_update_handle(*plugin, args["rid"].get<std::uint64_t>());
+    }
+    return reply(true, "null");
+  }
   if (key == "plugin:window|start_dragging") {
     platform::linux_desktop::begin_move(*windows_, window);
     return reply(true, "null");
@@ -105,9 +127,9 @@ void DesktopCalls::shell_command(const std::string& window, const std::string& k
     support::log::info("jorvabel_lib", "restarting on the page's request");
     return reply(false, text_json(restart()));
   }
-  // Granted by the table but not served by this shell (the update check has
-  // no feed here; opening addresses and installing updates go through the
-  // program's own commands).
+  // Granted by the table but not served by this shell (opening addresses,
+  // downloading and installing updates go through the program's own
+  // commands).
   reply(false, text_json(key + " is not available"));
 }
 

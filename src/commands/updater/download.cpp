@@ -178,6 +178,14 @@ Reply cancel_download(shell::App& app, UpdaterDownloadState& state) {
   return Reply::null();
 }
 
+void stop_update_work(shell::App& app) {
+  if (auto plugin = app.states().get<UpdaterPlugin>()) plugin->close_all();
+  auto state = app.states().get<UpdaterDownloadState>();
+  if (!state) return;
+  auto guard = state->state.lock();
+  if (guard && (*guard)->task) (*guard)->task->abort();
+}
+
 Reply discard_download(UpdaterDownloadState& state) {
   auto guard = state.state.lock();
   if (!guard) return Reply::text_error(kLockPoisoned);

@@ -37,6 +37,11 @@ Reply start_download(shell::App& app, std::shared_ptr<UpdaterDownloadState> stat
                      std::shared_ptr<jorvabel::updater::UpdaterPlugin> plugin, std::string expected_version,
                      std::string request_id);
 Reply cancel_download(shell::App& app, UpdaterDownloadState& state);
+
+// As the program ends: stops a download task and an update check in flight
+// (at their next progress callback), so the exit does not wait for them.
+// Nothing is emitted.
+void stop_update_work(shell::App& app);
 Reply discard_download(UpdaterDownloadState& state);
 Reply install_download(UpdaterDownloadState& state, jorvabel::updater::UpdaterPlugin& plugin,
                        const std::string& expected_version);

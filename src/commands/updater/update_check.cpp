@@ -12,8 +12,7 @@ Reply check_for_update(jorvabel::updater::UpdaterPlugin& plugin, std::optional<s
   auto limit = std::chrono::milliseconds(std::min(timeout_ms.value_or(kDefaultCheckTimeoutMs), kLongest));
   auto service = plugin.build(limit);
   if (!service) return Reply::text_error(service.error());
-  jorvabel::updater::CancelToken never;
-  auto offered = (*service)->check(never);
+  auto offered = (*service)->check(plugin.closing());
   if (!offered) return Reply::text_error(offered.error());
   if (!*offered) return Reply::null();
   const auto& update = **offered;

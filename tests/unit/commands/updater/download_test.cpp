@@ -294,6 +294,25 @@ TEST_F(Download, AnotherVersionStoredDuringAnInstallStays) {
   EXPECT_EQ(install_download(*state, *plugin, "0.13.2").json, "null");
 }
 
+TEST_F(Download, TheProgramsEndStopsATaskInFlightWithoutAnEvent) {
+  shell.app->states().manage(state, "commands::updater::UpdaterDownloadState");
+  shell.app->states().manage(plugin, "updater::UpdaterPlugin");
+  Gate entered;
+  service->on_download = [&](const auto&, const auto&, const jorvabel::updater::CancelToken& cancel) {
+    entered.pass();
+    while (!cancel.wait_for(std::chrono::milliseconds(10))) {
+    }
+    return jorvabel::updater::Outcome<jorvabel::updater::Bytes>(std::unexpected(std::string("download cancelled")));
+  };
+  entered.release();  // pass() returns at once; the transfer then waits for its cancel
+  start("0.13.1", "r1");
+  ASSERT_TRUE(entered.wait_entered());
+  stop_update_work(*shell.app);
+  EXPECT_TRUE(plugin->closing().cancelled());
+  shell.app->runtime().shutdown();  // returns: the task has ended
+  EXPECT_EQ(events(), std::vector<std::string>{event("r1", "progress")});
+}
+
 TEST_F(Download, APoisonedLockAnswersItsText) {
   try {
     auto guard = state->state.lock();
