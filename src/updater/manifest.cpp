@@ -21,6 +21,11 @@ std::string field_fault(std::string_view field, const json::Error& e) {
   return "field `" + std::string(field) + "`: " + kind;
 }
 
+// A reader's fault: a repeated key is named without its value.
+std::unexpected<std::string> members_fault(const json::Error& e) {
+  return invalid(e.message.starts_with("duplicate field") ? std::string("a field is repeated") : e.message);
+}
+
 }  // namespace
 
 Outcome<std::optional<UpdateDescription>> read_manifest(std::string_view text, std::string_view current_version) {
@@ -60,11 +65,7 @@ Outcome<std::optional<UpdateDescription>> read_manifest(std::string_view text, s
         }
       },
       json::skip_unknown);
-  if (!read) {
-    auto message = read.error().message;
-    if (message.starts_with("duplicate field")) message = "a field is repeated";
-    return invalid(message);
-  }
+  if (!read) return members_fault(read.error());
   if (!(*read)[0]) return invalid("missing field `version`");
   if (!(*read)[3]) return invalid("missing field `platforms`");
 
@@ -89,11 +90,7 @@ Outcome<std::optional<UpdateDescription>> read_manifest(std::string_view text, s
         return {};
       },
       json::skip_unknown);
-  if (!platform_read) {
-    auto message = platform_read.error().message;
-    if (message.starts_with("duplicate field")) message = "a field is repeated";
-    return invalid(message);
-  }
+  if (!platform_read) return members_fault(platform_read.error());
   if (!(*platform_read)[0]) return invalid("missing field `url`");
   if (!(*platform_read)[1]) return invalid("missing field `signature`");
 
