@@ -311,8 +311,7 @@ class DesktopTest(unittest.TestCase):
         body = "return document.body.innerText"
         wait_for(lambda: "ready to reuse" in program.js("main", body), "the greeting")
         program.screenshot("main", "main-panel-welcome.png")
-        program.js("main", "[...document.querySelectorAll('button')].find((b) => b.innerText === 'Done').click();"
-                           " return true")
+        program.js("main", "document.querySelector('section.onboarding-guide button.skip').click(); return true")
         wait_for(lambda: "No clipboard history" in program.js("main", body), "the empty history")
         text = program.js("main", "return document.body.innerText")
         self.assertNotIn("Could not load", text)
