@@ -1,12 +1,14 @@
 #include "shell/run.h"
 
-#include "commands/updater/download.h"
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <variant>
 
+#include "commands/updater/download.h"
 #include "shell/config.h"
+#include "shell/instance_dir.h"
 #include "shell/log_file.h"
 #include "shell/second_instance.h"
 #include "shell/setup.h"
@@ -42,12 +44,12 @@ int run(platform::Platform platform, std::vector<std::string> args, RunHooks hoo
   auto app = std::make_unique<App>(std::move(platform), args);
 
   std::unique_ptr<SingleInstance> instance;
-  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime_dir == nullptr || runtime_dir[0] != '/') {
-    support::log::warn(kTarget, "XDG_RUNTIME_DIR is not set; running without the single-instance guard");
+  auto dir = instance_dir({std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::geteuid()}, config::kIdentifier);
+  if (!dir) {
+    support::log::warn(kTarget, "running without the single-instance guard: {}", dir.error().text());
   } else {
     App* handle = app.get();
-    auto acquired = SingleInstance::acquire(runtime_dir, config::kIdentifier, args,
+    auto acquired = SingleInstance::acquire(*dir, config::kIdentifier, args,
                                             [handle](std::vector<std::string> second, std::string) {
                                               on_second_instance(*handle, second);
                                             });

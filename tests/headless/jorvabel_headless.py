@@ -50,6 +50,8 @@ class Dirs:
         # More variables for the program, set after the XDG_* of the caller's
         # environment are removed (XDG_DATA_DIRS, for one).
         self.extra_env = {}
+        # Variables the program must not see at all.
+        self.unset_env = []
 
     @property
     def data_dir(self):
@@ -76,6 +78,8 @@ class Dirs:
         env.update(HOME=self.home, XDG_DATA_HOME=self.data_home, XDG_CACHE_HOME=self.cache_home,
                    XDG_STATE_HOME=self.state_home, XDG_RUNTIME_DIR=self.runtime_dir)
         env.update(self.extra_env)
+        for name in self.unset_env:
+            env.pop(name, None)
         return env
 
     def log_lines(self):

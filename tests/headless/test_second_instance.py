@@ -1,5 +1,6 @@
 """A second launch with the same XDG_RUNTIME_DIR hands over and ends."""
 
+import os
 import subprocess
 import time
 import unittest
@@ -24,6 +25,25 @@ class SecondLaunch(unittest.TestCase):
             self.assertEqual(shown[0]["payload"], {"selectedId": None, "settings": False, "permissionGuide": False})
             self.assertTrue(h.inspect()["windows"]["main"]["visible"])
             self.assertEqual(len(h.events("main_panel_shown")), 1)
+
+    def test_without_a_runtime_folder_a_private_one_still_hands_over(self):
+        dirs = Dirs()
+        try:
+            env_root = os.path.join(dirs.root, "tmp")
+            os.makedirs(env_root)
+            dirs.extra_env["TMPDIR"] = env_root
+            dirs.unset_env.append("XDG_RUNTIME_DIR")
+            with Headless(dirs, args=["--autostart"]) as h:
+                status, elapsed = self.launch(h)
+                self.assertEqual(status, 0)
+                self.assertLess(elapsed, 2.0)
+                h.wait_event("main_panel_shown")
+                self.assertTrue(h.inspect()["windows"]["main"]["visible"])
+                private = os.path.join(env_root, f"com.jorvabel.app-{os.geteuid()}")
+                self.assertEqual(os.stat(private).st_mode & 0o777, 0o700)
+                self.assertFalse(any("without the single-instance guard" in line for line in dirs.log_lines()))
+        finally:
+            dirs.cleanup()
 
     def test_autostart_second_launch_changes_nothing(self):
         with Headless(args=["--autostart"]) as h:

@@ -29,6 +29,15 @@ error::AppError too_large(std::string_view what) {
   return error::AppError::validation(fmt::format("clipboard {} exceeds {} MiB", what, kMaxCaptureMiB));
 }
 
+// The hint's value, with a trailing line end or NUL as some owners send it.
+bool marked_secret(platform::PasteboardContext& context) {
+  auto hint = context.read_raw(kPasswordHintType, kPasswordHintSecret.size() + 2);
+  if (!hint) return false;
+  std::string_view value(reinterpret_cast<const char*>(hint->data()), hint->size());
+  while (!value.empty() && (value.back() == '\0' || value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+  return value == kPasswordHintSecret;
+}
+
 }  // namespace
 
 CaptureHandler::CaptureHandler(std::shared_ptr<platform::PasteboardContext> context,
@@ -43,6 +52,10 @@ void CaptureHandler::on_clipboard_change() {
 error::Result<void> CaptureHandler::capture() {
   // Our own writes carry the marker; its presence alone decides.
   if (context_->read_raw(kSelfWriteType, kSelfWriteData.size())) return {};
+  if (marked_secret(*context_)) {
+    support::log::info(kLogTarget, "clipboard item skipped: its owner marked it secret");
+    return {};
+  }
 
   // The source is taken before any content is read, while the application
   // that copied is most likely still in front.

@@ -19,6 +19,11 @@ namespace jorvabel::clipboard::system {
 
 inline constexpr std::string_view kLogTarget = "jorvabel_lib::clipboard::system";
 
+// Password managers offer this type beside a secret so that clipboard
+// histories leave it out: with the value "secret" the item is never stored.
+inline constexpr std::string_view kPasswordHintType = "x-kde-passwordManagerHint";
+inline constexpr std::string_view kPasswordHintSecret = "secret";
+
 // 20 MiB: the bound of each raw image representation and of a clip's flavors.
 inline constexpr std::size_t kMaxCaptureBytes = 20'971'520;
 inline constexpr unsigned kMaxCaptureMiB = 20;

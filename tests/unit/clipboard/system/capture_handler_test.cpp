@@ -69,6 +69,32 @@ TEST_F(CaptureHandlerTest, ItemsThatStoreNothing) {
   }
 }
 
+// A password manager's hint keeps the secret out of the history; the log
+// says so once and never shows the content.
+TEST_F(CaptureHandlerTest, ASecretMarkedByItsOwnerIsNeverStored) {
+  struct Case {
+    std::string hint;
+    bool stored;
+  };
+  const Case cases[] = {{"secret", false}, {"secret\n", false}, {std::string("secret\0", 7), false},
+                        {"Secret", true},  {"secrets", true},    {"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    clips_.clear();
+    support::log::ScopedCapture log;
+    const std::string_view hint = c.hint;
+    copy({typed("UTF8_STRING", "hunter2-password"), typed("x-kde-passwordManagerHint", hint)});
+    EXPECT_EQ(clips_.size(), c.stored ? 1u : 0u);
+    if (!c.stored) {
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].find("[INFO] clipboard item skipped: its owner marked it secret"), std::string::npos)
+          << log.lines()[0];
+      EXPECT_EQ(log.lines()[0].find("hunter2"), std::string::npos);
+      EXPECT_EQ(pasteboard_->read_log().back(), "x-kde-passwordManagerHint");
+    }
+  }
+}
+
 TEST_F(CaptureHandlerTest, MarkerStopsTheCaptureBeforeTheSourceAndAnyContent) {
   copy({typed("com.jorvabel.self-write", "jorvabel"), typed("UTF8_STRING", "x"), typed("image/png", "x")});
   EXPECT_EQ(pasteboard_->read_log(), (std::vector<std::string>{"com.jorvabel.self-write"}));
