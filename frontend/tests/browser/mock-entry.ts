@@ -3,7 +3,8 @@
 // A case that needs computed answers registers window.__JORVABEL_MOCK_SETUP__ in an earlier init
 // script; it runs once the mock is installed, with the helpers below. With a "history" fixture in
 // the options, an in-page history back end answers the history commands first; the test reaches
-// its state through window.__JORVABEL_HISTORY__.
+// its state through window.__JORVABEL_HISTORY__. A case may open several pages in one browser
+// context (they share local storage); an emit of one page reaches the others.
 import { installMockBridge, type MockBridge, type MockBridgeOptions } from '../support/bridge/mock';
 import { pagedHistory, sampleClip, sampleClips } from '../support/bridge/mock-history';
 import { installHistoryBackend, type HistoryFixture } from './history-backend';
@@ -51,5 +52,9 @@ const scope = globalThis as {
 scope.__JORVABEL_MOCK_HELPERS__ = helpers;
 const options = scope.__JORVABEL_MOCK_OPTIONS__ ?? {};
 const bridge = installMockBridge(options);
+// The runner relays what this page emits to the case's other pages, as the shell sends an emit to
+// every window.
+const relay = (globalThis as { __jorvabelRelayEmit?: (event: string, payload: unknown) => void }).__jorvabelRelayEmit;
+if (typeof relay === 'function') bridge.onEmit = (event, payload) => relay(event, payload);
 if (options.history) scope.__JORVABEL_HISTORY__ = installHistoryBackend(bridge, options.history, options.answers ?? {});
 if (typeof scope.__JORVABEL_MOCK_SETUP__ === 'function') scope.__JORVABEL_MOCK_SETUP__(bridge, helpers);

@@ -92,34 +92,47 @@ async function main() {
       try {
         for (const testCase of suite.cases.filter((c) => !only || only.test(c.id))) {
           const name = `${suite.name}: ${testCase.name}`;
-          const page = await context.newPage();
           const problems = [];
-          page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-          page.on('console', (message) => {
-            if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-          });
+          // Every page of the case, the first included: an emit of one reaches the others.
+          const pages = [];
+          const watch = async (target) => {
+            target.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+            target.on('console', (message) => {
+              if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+            });
+            await target.exposeFunction('__jorvabelRelayEmit', (event, payload) => {
+              for (const other of pages) {
+                if (other === target || other.isClosed()) continue;
+                void other
+                  .evaluate(([e, p]) => window.__JORVABEL_BRIDGE__?.deliver(e, p), [event, payload])
+                  .catch(() => {});
+              }
+            });
+            pages.push(target);
+            return target;
+          };
+          const load = async (target, route, options) => {
+            await target.addInitScript(`window.__JORVABEL_MOCK_OPTIONS__ = ${JSON.stringify(options)};`);
+            await target.addInitScript(mockScript);
+            await target.goto(`${server.origin}${route}`);
+          };
+          const page = await watch(await context.newPage());
           const started = Date.now();
-          const extraPages = [];
           try {
             await testCase.run({
               page,
               origin: server.origin,
               entryHashes: server.entryHashes,
               screenshot: (file, target = page) => target.screenshot({ path: path.join(resultsDir, `${suite.name}-${file}.png`) }),
-              open: async (route, options) => {
-                await page.addInitScript(`window.__JORVABEL_MOCK_OPTIONS__ = ${JSON.stringify(options)};`);
-                await page.addInitScript(mockScript);
-                await page.goto(`${server.origin}${route}`);
-              },
-              // Another page of the same context (one local storage), with its own mock bridge.
-              openPage: async (route, options, setup) => {
-                const extra = await context.newPage();
-                extraPages.push(extra);
-                if (setup) await extra.addInitScript(setup);
-                await extra.addInitScript(`window.__JORVABEL_MOCK_OPTIONS__ = ${JSON.stringify(options)};`);
-                await extra.addInitScript(mockScript);
-                await extra.goto(`${server.origin}${route}`);
-                return extra;
+              open: (route, options) => load(page, route, options),
+              // Another window of the same program: a page of its own in the same context (one local
+              // storage), with its own mock bridge; setup is an init script run before the mock's.
+              openPage: async (route, options, setup, viewport) => {
+                const other = await watch(await context.newPage());
+                if (viewport) await other.setViewportSize(viewport);
+                if (setup) await other.addInitScript(setup);
+                await load(other, route, options);
+                return other;
               },
               problems
             });
@@ -132,8 +145,7 @@ async function main() {
             console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split('\n').join('\n     ')}`);
             await page.screenshot({ path: path.join(resultsDir, `${suite.name}-FAILED-${testCase.id}.png`) }).catch(() => {});
           } finally {
-            for (const extra of extraPages) await extra.close();
-            await page.close();
+            for (const target of pages) await target.close();
           }
         }
       } finally {

@@ -1,8 +1,10 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { setResolvedLanguage } from '$lib/i18n';
 import {
+  commandKey,
   defaultShortcut,
   detectPlatform,
+  pageCommandHeld,
   parseKeyEvent,
   shortcutGlyphs,
   shortcutSpokenLabel,
@@ -80,38 +82,66 @@ describe('validateShortcut', () => {
 
 describe('shortcutGlyphs', () => {
   it.each([
-    ['Control+Alt+Shift+Command+C', 'macos', ['⌃', '⌥', '⇧', '⌘', 'C']],
-    ['Control+Alt+Shift+Command+C', 'linux', ['Ctrl', 'Alt', 'Shift', 'Super', 'C']],
-    ['Command+ArrowUp', 'linux', ['Super', '↑']],
-    ['ArrowDown', 'macos', ['↓']],
-    ['Shift+Enter', 'macos', ['⇧', '↩']],
-    ['Backspace', 'linux', ['⌫']],
-    ['Delete', 'macos', ['⌦']],
-    ['Space', 'macos', ['Space']],
-    ['Alt+F5', 'macos', ['⌥', 'F5']],
-    ['Escape', 'macos', ['Escape']],
-    ['/', 'macos', ['/']]
-  ] as const)('%s on %s', (shortcut, platform, glyphs) => {
-    expect(shortcutGlyphs(shortcut, platform)).toEqual(glyphs);
+    ['Control+Alt+Shift+Command+C', 'macos', 'page', ['⌃', '⌥', '⇧', '⌘', 'C']],
+    ['Control+Alt+Shift+Command+C', 'linux', 'global', ['Ctrl', 'Alt', 'Shift', 'Super', 'C']],
+    ['Command+ArrowUp', 'linux', 'global', ['Super', '↑']],
+    // A page chord's Command is Ctrl on Linux: the cap names the key that works.
+    ['Command+K', 'linux', 'page', ['Ctrl', 'K']],
+    ['Command+Backspace', 'linux', 'page', ['Ctrl', '⌫']],
+    ['Command+Shift+C', 'linux', 'page', ['Ctrl', 'Shift', 'C']],
+    ['Control+Command+C', 'linux', 'page', ['Ctrl', 'C']],
+    ['Control+Command+C', 'linux', 'global', ['Ctrl', 'Super', 'C']],
+    ['Control+Command+C', 'macos', 'global', ['⌃', '⌘', 'C']],
+    ['ArrowDown', 'macos', 'page', ['↓']],
+    ['Shift+Enter', 'macos', 'page', ['⇧', '↩']],
+    ['Backspace', 'linux', 'page', ['⌫']],
+    ['Delete', 'macos', 'page', ['⌦']],
+    ['Space', 'macos', 'page', ['Space']],
+    ['Alt+F5', 'macos', 'page', ['⌥', 'F5']],
+    ['Escape', 'macos', 'page', ['Escape']],
+    ['/', 'macos', 'page', ['/']]
+  ] as const)('%s on %s (%s)', (shortcut, platform, scope, glyphs) => {
+    expect(shortcutGlyphs(shortcut, platform, scope)).toEqual(glyphs);
+  });
+});
+
+describe('commandKey and pageCommandHeld', () => {
+  it.each([
+    ['macos', 'page', 'Command'],
+    ['macos', 'global', 'Command'],
+    ['linux', 'page', 'Control'],
+    ['linux', 'global', 'Super']
+  ] as const)('on %s a %s chord\'s Command is %s', (platform, scope, key) => {
+    expect(commandKey(platform, scope)).toBe(key);
+  });
+
+  it.each([
+    ['Ctrl', { ctrlKey: true, metaKey: false }, true],
+    ['Meta', { ctrlKey: false, metaKey: true }, true],
+    ['Super that no flag reports', { ctrlKey: false, metaKey: false, superKey: true }, true],
+    ['nothing', { ctrlKey: false, metaKey: false }, false]
+  ] as const)('on Linux a page chord takes %s', (_name, flags, held) => {
+    expect(pageCommandHeld(flags, 'linux')).toBe(held);
   });
 });
 
 describe('shortcutSpokenLabel', () => {
   it.each([
-    ['en', 'Control+Command+C', 'macos', 'Control plus Command plus C'],
-    ['en', 'Control+Alt+Command+C', 'linux', 'Control plus Alt plus Super plus C'],
-    ['en', 'Alt+ArrowUp', 'macos', 'Option plus Up Arrow'],
-    ['en', 'Shift+Space', 'macos', 'Shift plus Space'],
-    ['en', '/', 'macos', '/ key'],
-    ['en', 'Command+,', 'macos', 'Command plus , key'],
-    ['en', 'Control+PageDown', 'macos', 'Control plus Page Down key'],
-    ['en', 'Escape', 'macos', 'Escape key'],
-    ['en', 'Command+F5', 'macos', 'Command plus F5'],
-    ['zh-CN', 'Control+Command+C', 'macos', 'Control 加 Command 加 C'],
-    ['zh-CN', 'Command+Enter', 'linux', 'Super 加 回车键'],
-    ['zh-CN', 'Tab', 'macos', 'Tab 键']
-  ] as const)('%s: %s on %s', (language, shortcut, platform, label) => {
+    ['en', 'Control+Command+C', 'macos', 'page', 'Control plus Command plus C'],
+    ['en', 'Control+Alt+Command+C', 'linux', 'global', 'Control plus Alt plus Super plus C'],
+    ['en', 'Command+K', 'linux', 'page', 'Control plus K'],
+    ['en', 'Alt+ArrowUp', 'macos', 'page', 'Option plus Up Arrow'],
+    ['en', 'Shift+Space', 'macos', 'page', 'Shift plus Space'],
+    ['en', '/', 'macos', 'page', '/ key'],
+    ['en', 'Command+,', 'macos', 'page', 'Command plus , key'],
+    ['en', 'Control+PageDown', 'macos', 'page', 'Control plus Page Down key'],
+    ['en', 'Escape', 'macos', 'page', 'Escape key'],
+    ['en', 'Command+F5', 'macos', 'page', 'Command plus F5'],
+    ['zh-CN', 'Control+Command+C', 'macos', 'page', 'Control 加 Command 加 C'],
+    ['zh-CN', 'Command+Enter', 'linux', 'global', 'Super 加 回车键'],
+    ['zh-CN', 'Tab', 'macos', 'page', 'Tab 键']
+  ] as const)('%s: %s on %s (%s)', (language, shortcut, platform, scope, label) => {
     setResolvedLanguage(language);
-    expect(shortcutSpokenLabel(shortcut, platform)).toBe(label);
+    expect(shortcutSpokenLabel(shortcut, platform, scope)).toBe(label);
   });
 });

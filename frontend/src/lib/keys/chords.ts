@@ -3,12 +3,40 @@
  * ("Control+Command+C": modifiers first, then one main key, joined by "+"), reading a key press
  * into that form, and showing a chord as glyphs and as a spoken label.
  *
- * The wire names are the same on every platform ("Command" is the Super key on Linux); only what
- * the user sees and hears differs on a Linux keyboard.
+ * The wire names are the same on every platform; what "Command" means on a Linux keyboard depends
+ * on the chord's scope. The global chord (the hotkey the desktop grabs) keeps Command = Super. The
+ * page's own chords ("Command+K" and the like) are served by Ctrl, with Super held accepted too,
+ * and their caps read "Ctrl". `commandKey` decides both, for every cap and every key handler.
  */
 import { translate } from '$lib/i18n';
 
 export type Platform = 'macos' | 'linux';
+
+/** "global": the desktop-wide hotkey; "page": a chord the page itself handles. */
+export type ChordScope = 'page' | 'global';
+
+/** The physical key that serves a chord's "Command" on this platform, in this scope. */
+export function commandKey(platform: Platform, scope: ChordScope): 'Command' | 'Control' | 'Super' {
+  if (platform === 'macos') return 'Command';
+  return scope === 'global' ? 'Super' : 'Control';
+}
+
+/** The modifier flags of a key press; superKey is a held Super key the event does not report. */
+export interface ModifierFlags {
+  ctrlKey: boolean;
+  metaKey: boolean;
+  superKey?: boolean;
+}
+
+/**
+ * Whether a page chord's "Command" is held: the key `commandKey` names for the page, or the other
+ * of Control and Command/Super, which the page treats alike (WebKitGTK reports Super in no flag,
+ * hence superKey).
+ */
+export function pageCommandHeld(press: ModifierFlags, platform: Platform = detectPlatform()): boolean {
+  const served = commandKey(platform, 'page') === 'Control' ? press.ctrlKey : press.metaKey;
+  return served || press.ctrlKey || press.metaKey || press.superKey === true;
+}
 
 export type ParseResult =
   | { valid: true; shortcut: string }
@@ -123,7 +151,7 @@ const LINUX_GLYPHS: Record<string, string> = {
   Control: 'Ctrl',
   Alt: 'Alt',
   Shift: 'Shift',
-  Command: 'Super'
+  Super: 'Super'
 };
 
 const KEY_GLYPHS: Record<string, string> = {
@@ -141,12 +169,20 @@ function lookup(table: Record<string, string>, part: string): string | undefined
   return Object.hasOwn(table, part) ? table[part] : undefined;
 }
 
+/** A chord's parts with "Command" replaced by the key that serves it (see `commandKey`). */
+function servedParts(shortcut: string, platform: Platform, scope: ChordScope): string[] {
+  const command = commandKey(platform, scope);
+  const parts = String(shortcut).split('+');
+  if (command === 'Command' || !parts.includes('Command')) return parts;
+  // A page chord holding both Control and Command is one Ctrl on Linux.
+  const mapped = parts.map((part) => (part === 'Command' ? command : part));
+  return mapped.filter((part, index) => index === mapped.length - 1 || mapped.indexOf(part) === index);
+}
+
 /** The display tokens of a chord (or of a single key such as "/" or "Enter"). */
-export function shortcutGlyphs(shortcut: string, platform: Platform = 'macos'): string[] {
+export function shortcutGlyphs(shortcut: string, platform: Platform = 'macos', scope: ChordScope = 'page'): string[] {
   const modifiers = platform === 'linux' ? LINUX_GLYPHS : MAC_GLYPHS;
-  return String(shortcut)
-    .split('+')
-    .map((part) => lookup(modifiers, part) ?? lookup(KEY_GLYPHS, part) ?? part);
+  return servedParts(shortcut, platform, scope).map((part) => lookup(modifiers, part) ?? lookup(KEY_GLYPHS, part) ?? part);
 }
 
 const MAC_SPOKEN_MODIFIERS: Record<string, string> = {
@@ -160,7 +196,7 @@ const LINUX_SPOKEN_MODIFIERS: Record<string, string> = {
   Control: 'Control',
   Alt: 'Alt',
   Shift: 'Shift',
-  Command: 'Super'
+  Super: 'Super'
 };
 
 const SPOKEN_KEY_TEXTS: Record<string, string> = {
@@ -187,10 +223,9 @@ const SPOKEN_KEY_NAMES: Record<string, string> = {
 };
 
 /** The accessible reading of a chord in the window's language, e.g. "Control plus Command plus C". */
-export function shortcutSpokenLabel(shortcut: string, platform: Platform = 'macos'): string {
+export function shortcutSpokenLabel(shortcut: string, platform: Platform = 'macos', scope: ChordScope = 'page'): string {
   const modifiers = platform === 'linux' ? LINUX_SPOKEN_MODIFIERS : MAC_SPOKEN_MODIFIERS;
-  return String(shortcut)
-    .split('+')
+  return servedParts(shortcut, platform, scope)
     .map((part) => {
       const modifier = lookup(modifiers, part);
       if (modifier !== undefined) return modifier;

@@ -425,10 +425,12 @@ export class MainPageController {
     this.assetsFor = null;
   }
 
-  async switchRuntime(enter: boolean): Promise<void> {
+  /** Enters or leaves demo mode; a failure shows in the status line, or with rethrow goes to the caller. */
+  async switchRuntime(enter: boolean, rethrow = false): Promise<void> {
     try {
       this.runtimeMode = enter ? await this.commands.enterDemoMode() : await this.commands.exitDemoMode();
     } catch (error) {
+      if (rethrow) throw error;
       this.statusMessage = errorText(error);
       return;
     }
@@ -440,7 +442,9 @@ export class MainPageController {
     this.mode = 'browse';
     void this.search.loadFacets();
     await this.reloadPage(1);
-    this.returnToBrowse();
+    // Entering comes from the settings view and lands in the list; leaving comes from the
+    // application menu, which has put the focus back on its button.
+    this.returnToBrowse(enter);
   }
 
   async revealClip(id: string): Promise<void> {

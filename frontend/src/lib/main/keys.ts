@@ -6,6 +6,8 @@
  * window. The window sees a key last and only acts on one nobody consumed (defaultPrevented).
  */
 
+import { pageCommandHeld } from '$lib/keys/chords';
+
 export type View = 'loading' | 'onboarding' | 'history' | 'settings';
 export type Mode = 'browse' | 'search' | 'menu' | 'confirmation' | 'file-tablist';
 
@@ -17,6 +19,8 @@ export interface KeyPress {
   metaKey: boolean;
   shiftKey: boolean;
   altKey: boolean;
+  /** A Super key held that the event's flags do not report (WebKitGTK). */
+  superKey?: boolean;
 }
 
 export type ListAction =
@@ -65,9 +69,9 @@ function consumed<A>(action: A): KeyDecision<A> {
   return { action, consume: true };
 }
 
-/** Command (Super) or Control: the page treats the two alike. */
+/** A page chord's Command: Ctrl, or Command/Super, which the page treats alike. */
 function commandLike(press: KeyPress): boolean {
-  return press.ctrlKey || press.metaKey;
+  return pageCommandHeld(press);
 }
 
 function letter(press: KeyPress, upper: string): boolean {

@@ -81,6 +81,8 @@ export class MockBridge implements JorvabelBridge {
   readonly emitted: { event: string; payload: unknown }[] = [];
   /** Errors thrown by the page's event handlers; delivery to the other handlers went on. */
   readonly handlerErrors: unknown[] = [];
+  /** Carries the page's emits to the other windows of a test (the browser runner's pages). */
+  onEmit: ((event: string, payload: unknown) => void) | null = null;
 
   private readonly answers = new Map<string, MockAnswer>();
   private readonly heldCommands = new Set<string>();
@@ -230,6 +232,7 @@ export class MockBridge implements JorvabelBridge {
     this.emitted.push({ event, payload: copyOf(payload) });
     // Sent to every window, this one included; it arrives later, as a task of its own.
     void this.deliver(event, payload);
+    this.onEmit?.(event, copyOf(payload));
   }
 
   private async answer(call: MockCall): Promise<unknown> {
