@@ -11,6 +11,7 @@ const STORED = { ...SETTINGS, theme: 'light', language: 'en', file_preview_enabl
 const PAGE_ANSWERS = {
   ...MAIN_PAGE_ANSWERS,
   clear_history: { ok: 3 },
+  get_auto_paste_permission_status: { ok: { status: 'ready', app_location: 'development', app_path: null } },
   enter_demo_mode: { ok: 'demo' },
   exit_demo_mode: { ok: 'real' },
   set_hotkey_recording: { ok: null },
@@ -499,6 +500,19 @@ const menuBehaviour = [
   }
 ];
 
+/** The release-notes feed the updates category shows, served in place of the website's. */
+const FEED = {
+  schemaVersion: 1,
+  releases: [
+    {
+      version: '0.13.0',
+      publishedAt: '2026-12-01T09:00:00Z',
+      notes: 'Settings, the shortcut recorder and the application menu.',
+      url: 'https://jorvabel.app/changelog/tag/v0.13.0'
+    }
+  ]
+};
+
 /** Screenshots of every category, both dialogs and the recorder, judged by eye. */
 function screenshotCases(language) {
   return ['light', 'dark'].map((theme) => ({
@@ -506,6 +520,9 @@ function screenshotCases(language) {
     name: `every category, the dialogs and the recorder in ${theme}`,
     async run(context) {
       const { page } = context;
+      await page.route('https://jorvabel.app/**', (route) =>
+        route.fulfill({ status: 200, contentType: 'application/json', headers: { 'Access-Control-Allow-Origin': '*' }, body: JSON.stringify(FEED) })
+      );
       await openSettings(context, { settings: { theme, language } });
       for (const category of ['general', 'history', 'appearance', 'shortcuts', 'permissions', 'updates', 'about']) {
         await showCategory(page, category);
