@@ -11,34 +11,19 @@ import sqlite3
 import time
 import unittest
 
-from desktop_world import HOTKEY, Home, Jorvabel, key, screenshot, wait_for, x
+from desktop_world import HOTKEY, key, screenshot, wait_for, x
 from journeys_test import Journeys
 
 AUTOSTART = os.path.join("autostart", "com.jorvabel.app.desktop")
 
 
 class SettingsJourneys(unittest.TestCase):
-    def setUp(self):
-        self.home = Home()
-        self.programs = []
-        self.addCleanup(self.home.remove)
-
-    def tearDown(self):
-        for program in self.programs:
-            program.stop()
-        self.home.keep_logs(self._testMethodName)
+    setUp = Journeys.setUp
+    tearDown = Journeys.tearDown
+    start = Journeys.start
+    restart = Journeys.restart
 
     # Helpers -----------------------------------------------------------
-
-    def start(self, name="jorvabel"):
-        program = Jorvabel(self.home, f"{self._testMethodName}-{name}")
-        self.programs.append(program)
-        return program
-
-    def restart(self, program):
-        program.stop()
-        self.programs.remove(program)
-        return self.start("restarted")
 
     def history_page(self, program):
         """The main page with its history list (the first-start guide passed), holding the keyboard."""

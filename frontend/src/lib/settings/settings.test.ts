@@ -1,28 +1,13 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { setResolvedLanguage } from '$lib/i18n';
 import type { Settings } from '$lib/ipc';
+import { STORED_SETTINGS } from '$testing/updates/update-fixture';
 import { choiceOf, historyLimitChoices, retentionChoices, valueOf } from './choices';
 import { categoryListKey, returnsToList } from './categories';
 import { SaveQueue } from './save-queue';
 
-const STORED: Settings = {
-  retention_days: 30,
-  history_limit: 500,
-  move_used_to_top: true,
-  restore_browse_position: false,
-  preserve_search_conditions: false,
-  trim_whitespace: false,
-  file_preview_enabled: true,
-  launch_at_login: false,
-  hotkey: 'Control+Command+C',
-  theme: 'system',
-  language: 'system',
-  tray_click_action: 'recent',
-  check_updates: true,
-  last_update_check: null,
-  skipped_update_version: null,
-  future_key: { kept: true }
-};
+/** A stored record with file previews on (no control edits it) and a key this front end does not know. */
+const STORED: Settings = { ...STORED_SETTINGS, language: 'system', file_preview_enabled: true, future_key: { kept: true } };
 
 interface Call {
   sent: Settings;
