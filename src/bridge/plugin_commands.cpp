@@ -1,0 +1,90 @@
+#include "bridge/plugin_commands.h"
+
+#include <fmt/format.h>
+
+#include "shell/config.h"
+#include "support/log.h"
+
+namespace jorvabel::bridge {
+namespace {
+
+using commands::AllArgs;
+using commands::Arg;
+using commands::CallingWindow;
+using commands::OptArg;
+using commands::Reply;
+using commands::sync_row;
+using support::json::Value;
+
+constexpr std::string_view kPageLogTarget = "jorvabel_frontend";
+
+// The levels of "plugin:log|log": 1 trace ... 5 error; anything else info.
+support::log::Level log_level(const Value* level) {
+  auto n = level ? level->as_unsigned(5) : std::nullopt;
+  switch (n.value_or(3)) {
+    case 1: return support::log::Level::Trace;
+    case 2: return support::log::Level::Debug;
+    case 4: return support::log::Level::Warn;
+    case 5: return support::log::Level::Error;
+    default: return support::log::Level::Info;
+  }
+}
+
+}  // namespace
+
+std::string not_served_text(std::string_view key) { return fmt::format("{} is not available", key); }
+
+commands::CommandTable build_plugin_table() {
+  commands::CommandTable table;
+
+  table.add(sync_row("plugin:app|version",
+                     [](shell::App&) { return Reply::value(commands::to_json_text(shell::config::kVersion)); }));
+
+  // The page keeps its registrations itself; they end with its document.
+  table.add(sync_row("plugin:event|listen", [](shell::App&) { return Reply::null(); }));
+  table.add(sync_row("plugin:event|unlisten", [](shell::App&) { return Reply::null(); }));
+
+  // To every window, the sending one included.
+  table.add(sync_row(
+      "plugin:event|emit",
+      [](shell::App& app, std::string event, std::optional<Value> payload) {
+        auto sent = app.emit(event, payload ? support::json::write(*payload) : "null");
+        return sent ? Reply::null() : Reply::text_error(sent.error().text());
+      },
+      Arg<std::string>{"event"}, OptArg<Value>{"payload"}));
+
+  // One line of the application log; a message that is not a text is
+  // logged as the arguments' JSON.
+  table.add(sync_row(
+      "plugin:log|log",
+      [](shell::App&, Value args) {
+        const auto* object = args.object();
+        const Value* level = object ? support::json::last_member(*object, "level") : nullptr;
+        const Value* message = object ? support::json::last_member(*object, "message") : nullptr;
+        std::string text = message && message->string() ? *message->string() : support::json::write(args);
+        support::log::write(log_level(level), kPageLogTarget, std::move(text));
+        return Reply::null();
+      },
+      AllArgs{}));
+
+  table.add(sync_row("plugin:resources|close", [](shell::App&) { return Reply::null(); }));
+
+  table.add(sync_row(
+      "plugin:window|start_dragging",
+      [](shell::App& app, std::string window) {
+        app.platform().page_shell->start_dragging(window);
+        return Reply::null();
+      },
+      CallingWindow{}));
+
+  // Answered only when the restart failed: a restarted program has no page
+  // left to answer.
+  table.add(sync_row("plugin:process|restart", [](shell::App& app) {
+    support::log::info("jorvabel_lib", "restarting on the page's request");
+    return Reply::text_error(app.platform().page_shell->restart());
+  }));
+
+  return table;
+}
+
+}  // namespace jorvabel::bridge
