@@ -6,7 +6,7 @@
 #include <memory>
 #include <variant>
 
-#include "shell/config.h"
+#include "runtime/identity.h"
 #include "shell/log_file.h"
 #include "shell/second_instance.h"
 #include "shell/setup.h"
@@ -25,7 +25,7 @@ void install_logging(const platform::Directories& directories) {
   std::optional<std::string> problem;
   if (auto dir = directories.log_dir(); !dir) {
     problem = dir.error().text();
-  } else if (auto file = LogFileSink::open(*dir, fmt::format("{}.log", config::kProductName)); !file) {
+  } else if (auto file = LogFileSink::open(*dir, fmt::format("{}.log", runtime::identity::kProductName)); !file) {
     problem = file.error().text();
   } else {
     sinks.push_back(*file);
@@ -39,15 +39,15 @@ void install_logging(const platform::Directories& directories) {
 
 int run(platform::Platform platform, std::vector<std::string> args, RunHooks hooks) {
   install_logging(*platform.directories);
-  auto app = std::make_unique<App>(std::move(platform), args);
+  auto app = std::make_unique<runtime::App>(std::move(platform), args);
 
   std::unique_ptr<SingleInstance> instance;
   const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
   if (runtime_dir == nullptr || runtime_dir[0] != '/') {
     support::log::warn(kTarget, "XDG_RUNTIME_DIR is not set; running without the single-instance guard");
   } else {
-    App* handle = app.get();
-    auto acquired = SingleInstance::acquire(runtime_dir, config::kIdentifier, args,
+    runtime::App* handle = app.get();
+    auto acquired = SingleInstance::acquire(runtime_dir, runtime::identity::kIdentifier, args,
                                             [handle](std::vector<std::string> second, std::string) {
                                               on_second_instance(*handle, second);
                                             });
