@@ -104,10 +104,10 @@ class Headless:
     for its answer; events() and wait_event() see the events in order.
     """
 
-    def __init__(self, dirs=None, args=(), wait_ready=True, timeout=10):
+    def __init__(self, dirs=None, args=(), wait_ready=True, timeout=10, program=None):
         self.dirs = dirs or Dirs()
         self._own_dirs = dirs is None
-        self.proc = subprocess.Popen([binary(), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program or binary(), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=self.dirs.env(), cwd=self.dirs.root)
         self._lock = threading.Condition()
         self._answers = {}

@@ -65,7 +65,7 @@ void Driver::command(std::string id, const support::json::Object& line) {
 }
 
 void Driver::control(std::string id, std::string_view verb, const support::json::Object& line) {
-  if (!run_control(*this, id, verb, line))
+  if (!run_guide_control(*this, id, verb, line) && !run_control(*this, id, verb, line))
     out_.err(id, commands::to_json_text("unknown control verb " + std::string(verb)));
 }
 

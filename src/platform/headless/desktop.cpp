@@ -20,7 +20,10 @@ HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
       keys(std::make_shared<KeyInjector>()),
       pasteboard(std::make_shared<FakePasteboard>()),
       preview_window(std::make_shared<HeadlessPreviewWindow>()),
-      clock(std::move(clock_)) {}
+      clock(std::move(clock_)),
+      app_windows(std::make_shared<HeadlessAppWindows>(screens)),
+      file_manager(std::make_shared<HeadlessFileManager>()),
+      files(std::make_shared<HeadlessFiles>()) {}
 
 void HeadlessDesktop::install(Platform& platform) const {
   platform.windows = windows;
@@ -36,6 +39,10 @@ void HeadlessDesktop::install(Platform& platform) const {
   platform.pasteboard = pasteboard;
   platform.preview_window = preview_window;
   platform.clock = clock;
+  platform.app_windows = app_windows;
+  platform.file_manager = file_manager;
+  platform.files = files;
+  if (platform.main_loop) app_windows->use_loop(platform.main_loop);
 }
 
 }  // namespace jorvabel::platform::headless
