@@ -5,7 +5,6 @@ list.
 
 Run one journey: onboarding_journeys_test.py OnboardingJourneys.test_<name> (DISPLAY set)."""
 
-import json
 import re
 import unittest
 
@@ -60,27 +59,30 @@ class OnboardingJourneys(unittest.TestCase):
         settings = invoke(page, "get_settings")
         for theme, variant in [("dark", '"dark"'), ("light", '"light"'), ("system", None)]:
             with self.subTest(theme=theme):
-                self.program.page("main")
-                invoke(page, "update_settings", {"settings": {**settings, "theme": theme}})
+                invoke(self.program.page("main"), "update_settings", {"settings": {**settings, "theme": theme}})
                 window = self.open_guide(page)
-                self.assertEqual(geometry(window), (430, 360))
-                self.assertIn("_NET_WM_STATE_ABOVE", prop(window, "_NET_WM_STATE"))
-                hints = prop(window, "WM_NORMAL_HINTS")
-                self.assertIn("minimum size: 430 by 360", hints)
-                self.assertIn("maximum size: 430 by 360", hints)
-                extents = prop(window, "_NET_FRAME_EXTENTS")
-                self.assertTrue(any(int(n) > 0 for n in re.findall(r"\d+", extents)), f"a frame: {extents}")
-                shown = prop(window, "_GTK_THEME_VARIANT")
-                if variant:
-                    self.assertIn(variant, shown)
-                else:
-                    self.assertNotIn("=", shown)
-                if theme == "dark":
-                    self.check_guide_page()
-                    screenshot("onboarding-permission-guide")
-                self.program.page("main")
-                self.assertIsNone(invoke(page, "close_permission_guide", {"restart": False}))
-                wait_for(lambda: window not in visible_windows("Jorvabel"), "the guide to close")
+                try:
+                    self.check_guide_window(window, variant)
+                    if theme == "dark":
+                        self.check_guide_page()
+                        screenshot("onboarding-permission-guide")
+                finally:
+                    self.assertIsNone(invoke(self.program.page("main"), "close_permission_guide", {"restart": False}))
+                    wait_for(lambda: window not in visible_windows("Jorvabel"), "the guide to close")
+
+    def check_guide_window(self, window, variant):
+        self.assertEqual(geometry(window), (430, 360))
+        self.assertIn("_NET_WM_STATE_ABOVE", prop(window, "_NET_WM_STATE"))
+        hints = prop(window, "WM_NORMAL_HINTS")
+        self.assertIn("minimum size: 430 by 360", hints)
+        self.assertIn("maximum size: 430 by 360", hints)
+        extents = prop(window, "_NET_FRAME_EXTENTS")
+        self.assertTrue(any(int(n) > 0 for n in re.findall(r"\d+", extents)), f"a frame: {extents}")
+        shown = prop(window, "_GTK_THEME_VARIANT")
+        if variant:
+            self.assertIn(variant, shown)
+        else:
+            self.assertNotRegex(shown, '"(light|dark)"')
 
     def check_guide_page(self):
         session = self.program.session

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -26,6 +27,12 @@ gboolean run_close(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+void apply_theme_variant(GtkWindow* window, const std::optional<std::string>& appearance) {
+  if (!appearance) return;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk && GDK_IS_X11_WINDOW(gdk)) gdk_x11_window_set_theme_variant(gdk, const_cast<char*>(appearance->c_str()));
+}
+
 gboolean drop_window(gpointer data) {
   delete static_cast<std::shared_ptr<GtkPanelWindow>*>(data);
   return G_SOURCE_REMOVE;
@@ -38,6 +45,9 @@ struct GtkAppWindows::Built {
   GtkAppWindows* owner;
   std::string label;
   std::shared_ptr<GtkPanelWindow> window;
+  // "light" or "dark"; GTK writes its own variant (or none) when it maps the
+  // window, so it is set again after every map.
+  std::optional<std::string> appearance;
 };
 
 GtkAppWindows::GtkAppWindows(WebContext& context, PageCalls& calls, std::shared_ptr<GtkPanelWindows> windows,
@@ -81,18 +91,20 @@ error::Result<void> GtkAppWindows::build(const WindowSpec& spec) {
   gtk_window_set_keep_above(gtk, spec.always_on_top ? TRUE : FALSE);
   // The frame's look: "light" or "dark" as the window's theme variant; none
   // leaves GTK's own (the desktop's preference).
-  if (spec.appearance) {
-    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk));
-    if (gdk && GDK_IS_X11_WINDOW(gdk)) gdk_x11_window_set_theme_variant(gdk, const_cast<char*>(spec.appearance->c_str()));
-  }
-  auto built = std::make_unique<Built>(Built{this, spec.label, window});
+  auto built = std::make_unique<Built>(Built{this, spec.label, window, spec.appearance});
   g_signal_connect(gtk, "destroy", G_CALLBACK(on_destroy), built.get());
+  g_signal_connect_after(gtk, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
+                           apply_theme_variant(GTK_WINDOW(widget), static_cast<Built*>(data)->appearance);
+                           return FALSE;
+                         }),
+                         built.get());
   g_signal_connect(window->web_view(), "drag-data-get", G_CALLBACK(on_drag_data_get), this);
   g_signal_connect(window->web_view(), "drag-end", G_CALLBACK(on_drag_end), this);
   windows_->add_built(window);
   built_.emplace(spec.label, std::move(built));
   gtk_widget_show(GTK_WIDGET(gtk));
   gtk_window_present(gtk);
+  apply_theme_variant(gtk, spec.appearance);
   return {};
 }
 
