@@ -140,7 +140,7 @@ std::string auto_paste_permission_status(shell::App& app) {
   auto location = classify_app_location(bundle);
   bool ready = app.platform().keys->permission() == platform::KeyPermission::Ready;
   support::log::info(kLogTarget, "automatic paste permission checked: status={} version={} bundle_id={} app_location={}",
-                     ready ? "Ready" : "PermissionRequired", shell::config::kVersion, shell::config::kIdentifier,
+                     ready ? "Ready" : "PermissionRequired", shell::config::version(), shell::config::kIdentifier,
                      location);
   std::string out;
   support::json::ObjectWriter w(out);
