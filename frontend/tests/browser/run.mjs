@@ -104,6 +104,7 @@ async function main() {
             await testCase.run({
               page,
               origin: server.origin,
+              mockScript,
               entryHashes: server.entryHashes,
               screenshot: (file, target = page) => target.screenshot({ path: path.join(resultsDir, `${suite.name}-${file}.png`) }),
               open: async (route, options) => {
