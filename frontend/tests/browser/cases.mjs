@@ -4,6 +4,7 @@ import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
 import { mainSuites } from './main-cases.mjs';
 import { onboardingSuites } from './onboarding-cases.mjs';
 import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
+import { updatesSuites } from './updates-cases.mjs';
 
 const bootAnswers = (settings) => ({
   get_startup_failure: { ok: null },
@@ -231,6 +232,10 @@ const chineseCases = [
 ];
 
 export const suites = [
-  { name: 'en', locale: 'en-US', cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en] },
-  { name: 'zh-CN', locale: 'zh-CN', cases: [...chineseCases, ...mainSuites['zh-CN'], ...onboardingSuites['zh-CN']] }
+  { name: 'en', locale: 'en-US', cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...updatesSuites.en] },
+  {
+    name: 'zh-CN',
+    locale: 'zh-CN',
+    cases: [...chineseCases, ...mainSuites['zh-CN'], ...onboardingSuites['zh-CN'], ...updatesSuites['zh-CN']]
+  }
 ];
