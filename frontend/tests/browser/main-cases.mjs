@@ -5,7 +5,8 @@ import { mixedHistory, numberedHistory } from './main-fixture.mjs';
 
 const MAIN_SETTINGS = { ...SETTINGS, file_preview_enabled: true, theme: 'dark' };
 
-const PAGE_ANSWERS = {
+/** The main page's own calls besides the history and the settings. */
+export const PAGE_ANSWERS = {
   get_startup_failure: { ok: null },
   get_preview_capability: { ok: { provider: 'builtin', reason: null, version: null } },
   get_runtime_mode: { ok: 'real' },
