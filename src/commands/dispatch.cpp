@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "shell/panic.h"
+#include "runtime/panic.h"
 
 namespace jorvabel::commands {
 
@@ -19,18 +19,18 @@ const Row* CommandTable::find(std::string_view name) const {
 
 namespace {
 
-Reply run_row(shell::App& app, const Row& row, const Call& call) {
+Reply run_row(runtime::App& app, const Row& row, const Call& call) {
   try {
     return row.handler(app, call);
   } catch (...) {
-    auto message = shell::log_panic(std::current_exception());
+    auto message = runtime::log_panic(std::current_exception());
     return Reply::app_error(error::AppError::platform("task panicked: " + message));
   }
 }
 
 }  // namespace
 
-bool dispatch_command(shell::App& app, const CommandTable& table, Call call, Responder respond) {
+bool dispatch_command(runtime::App& app, const CommandTable& table, Call call, Responder respond) {
   const Row* row = table.find(call.name);
   if (row == nullptr) return false;
   if (row->mode == Mode::Sync) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/row.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::commands {
 
@@ -29,6 +29,6 @@ CommandTable build_command_table();
 // calling (main) thread; an Async row later, from a worker. Answers false,
 // without answering, for a name that is in no row; the caller then answers
 // not_found_text(name). A body that panics is answered PLATFORM_ERROR.
-bool dispatch_command(shell::App& app, const CommandTable& table, Call call, Responder respond);
+bool dispatch_command(runtime::App& app, const CommandTable& table, Call call, Responder respond);
 
 }  // namespace jorvabel::commands

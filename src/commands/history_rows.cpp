@@ -23,7 +23,7 @@ using state::HistoryEnvironment;
 void add_history_rows(CommandTable& table) {
   table.add(sync_row(
       "query_history",
-      [](shell::App&, AppState& state, HistoryQuery request) {
+      [](runtime::App&, AppState& state, HistoryQuery request) {
         return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
           return env.history_service.database()->query_history(request);
         }));
@@ -32,7 +32,7 @@ void add_history_rows(CommandTable& table) {
 
   table.add(sync_row(
       "get_history_facets",
-      [](shell::App&, AppState& state, HistoryQuery request, std::optional<std::string> source_query) {
+      [](runtime::App&, AppState& state, HistoryQuery request, std::optional<std::string> source_query) {
         return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
           return env.history_service.database()->history_facets(request, source_query.value_or(""));
         }));
@@ -43,7 +43,7 @@ void add_history_rows(CommandTable& table) {
   // moved to the top.
   table.add(sync_row(
       "copy_clip",
-      [](shell::App& app, AppState& state, std::string id, std::optional<bool> plain_text) {
+      [](runtime::App& app, AppState& state, std::string id, std::optional<bool> plain_text) {
         auto pasteboard = app.platform().pasteboard;
         if (!pasteboard) return Reply::app_error(error::AppError::platform("no clipboard on this platform"));
         clipboard::system::SystemClipboard clipboard(pasteboard);
@@ -56,7 +56,7 @@ void add_history_rows(CommandTable& table) {
 
   table.add(sync_row(
       "set_quick_selection",
-      [](shell::App&, window::QuickSelectionState& selection, std::optional<std::string> id) {
+      [](runtime::App&, window::QuickSelectionState& selection, std::optional<std::string> id) {
         selection.set(std::move(id));
         return Reply::null();
       },
@@ -66,7 +66,7 @@ void add_history_rows(CommandTable& table) {
   // bridge; a failure of either is Platform with its text.
   table.add(sync_row(
       "hide_panel",
-      [](shell::App& app, std::string calling_window) {
+      [](runtime::App& app, std::string calling_window) {
         auto hidden = window::hide_panel(app, calling_window, window::HideReason::Escape);
         if (!hidden) return Reply::app_error(error::AppError::platform(hidden.error().text()));
         return Reply::null();
@@ -75,7 +75,7 @@ void add_history_rows(CommandTable& table) {
 
   table.add(sync_row(
       "show_full_panel",
-      [](shell::App& app, std::optional<std::string> selected_id, std::optional<bool> settings,
+      [](runtime::App& app, std::optional<std::string> selected_id, std::optional<bool> settings,
          std::optional<bool> permission_guide) {
         return reply(window::open_full_panel(app, std::move(selected_id), settings.value_or(false),
                                              permission_guide.value_or(false)));
@@ -84,7 +84,7 @@ void add_history_rows(CommandTable& table) {
 
   table.add(sync_row(
       "get_clip",
-      [](shell::App&, AppState& state, std::string id) {
+      [](runtime::App&, AppState& state, std::string id) {
         return reply(state.history_runtime.with_current(
             [&](const HistoryEnvironment& env) { return env.history_service.get(id); }));
       },
@@ -92,7 +92,7 @@ void add_history_rows(CommandTable& table) {
 
   table.add(sync_row(
       "get_clip_page",
-      [](shell::App&, AppState& state, std::string id, std::uint32_t page_size) {
+      [](runtime::App&, AppState& state, std::string id, std::uint32_t page_size) {
         return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
           return env.history_service.database()->clip_page(id, page_size);
         }));

@@ -4,7 +4,7 @@
 #include "clipboard/system/system_clipboard.h"
 #include "commands/dispatch.h"
 #include "commands/rows.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "state/app_state.h"
 #include "workflows/paste_clip/paste_clip.h"
 
@@ -16,9 +16,9 @@ void add_paste_rows(CommandTable& table) {
   // the windows only through the main-thread bridge.
   table.add(async_row(
       "paste_clip",
-      [](shell::App& app, std::string window, state::AppState& state, std::string id,
+      [](runtime::App& app, std::string window, state::AppState& state, std::string id,
          std::optional<bool> plain_text) {
-        auto outcome = shell::run_blocking(app.runtime(), [&app, &state, &window, &id, plain_text] {
+        auto outcome = runtime::run_blocking(app.runtime(), [&app, &state, &window, &id, plain_text] {
           return state.history_runtime.with_current([&](const state::HistoryEnvironment& env) {
             clipboard::system::SystemClipboard clipboard(app.platform().pasteboard);
             return workflows::paste_clip::paste_clip(app, clipboard, env.history_service, state.paste_controller,

@@ -8,7 +8,7 @@
 #include "commands/preview/preview.h"
 #include "commands/rows.h"
 #include "preview/guide_examples.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "state/app_state.h"
 #include "window/panel_states.h"
 #include "workflows/clip_actions/delete_and_clear.h"
@@ -39,11 +39,11 @@ using state::HistoryEnvironment;
 // force. The job owns a copy of the runtime handle (copies share the one
 // lock and state) and its arguments, nothing borrowed from the call.
 template <class Op>
-Reply asset_reply(shell::App& app, const AppState& state, Op op) {
+Reply asset_reply(runtime::App& app, const AppState& state, Op op) {
   auto job = [runtime = state.history_runtime, op = std::move(op)]() {
     return runtime.with_current([&](const HistoryEnvironment& env) { return op(env.asset_service); });
   };
-  auto joined = shell::run_blocking(app.runtime(), std::move(job));
+  auto joined = runtime::run_blocking(app.runtime(), std::move(job));
   if (!joined) return Reply::app_error(joined.error());
   return reply(*joined);
 }
@@ -53,7 +53,7 @@ Reply asset_reply(shell::App& app, const AppState& state, Op op) {
 void add_preview_rows(CommandTable& table) {
   table.add(sync_row(
       "delete_clip",
-      [](shell::App& app, AppState& state, std::string id) {
+      [](runtime::App& app, AppState& state, std::string id) {
         return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
           return workflows::clip_actions::delete_clip(*app.platform().directories, env.history_service,
                                                       env.preview_service, id);
@@ -63,7 +63,7 @@ void add_preview_rows(CommandTable& table) {
 
   table.add(sync_row(
       "set_clip_favorite",
-      [](shell::App&, AppState& state, std::string id, bool favorite) {
+      [](runtime::App&, AppState& state, std::string id, bool favorite) {
         return reply(state.history_runtime.with_current(
             [&](const HistoryEnvironment& env) { return env.history_service.set_favorite(id, favorite); }));
       },
@@ -71,7 +71,7 @@ void add_preview_rows(CommandTable& table) {
 
   table.add(sync_row(
       "clear_history",
-      [](shell::App& app, AppState& state) {
+      [](runtime::App& app, AppState& state) {
         return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
           return workflows::clip_actions::clear_history(*app.platform().directories, env.history_service,
                                                         env.preview_service);
@@ -81,35 +81,35 @@ void add_preview_rows(CommandTable& table) {
 
   table.add(async_row(
       "get_clip_asset",
-      [](shell::App& app, AppState& state, std::string id) {
+      [](runtime::App& app, AppState& state, std::string id) {
         return asset_reply(app, state, [id](const assets::AssetService& s) { return s.asset(id); });
       },
       Shared<AppState>{}, Arg<std::string>{"id"}));
 
   table.add(async_row(
       "get_clip_file_asset",
-      [](shell::App& app, AppState& state, std::string id, std::uint64_t index) {
+      [](runtime::App& app, AppState& state, std::string id, std::uint64_t index) {
         return asset_reply(app, state, [id, index](const assets::AssetService& s) { return s.file_asset(id, index); });
       },
       Shared<AppState>{}, Arg<std::string>{"id"}, Arg<std::uint64_t>{"index"}));
 
   table.add(async_row(
       "get_clip_thumbnail",
-      [](shell::App& app, AppState& state, std::string id) {
+      [](runtime::App& app, AppState& state, std::string id) {
         return asset_reply(app, state, [id](const assets::AssetService& s) { return s.thumbnail(id); });
       },
       Shared<AppState>{}, Arg<std::string>{"id"}));
 
   table.add(async_row(
       "get_source_app_icon",
-      [](shell::App& app, AppState& state, std::string id) {
+      [](runtime::App& app, AppState& state, std::string id) {
         return asset_reply(app, state, [id](const assets::AssetService& s) { return s.source_app_icon(id); });
       },
       Shared<AppState>{}, Arg<std::string>{"id"}));
 
   table.add(sync_row(
       "preview_clip",
-      [](shell::App& app, AppState& state, window::PreviewState& preview_state, std::string id,
+      [](runtime::App& app, AppState& state, window::PreviewState& preview_state, std::string id,
          std::optional<std::uint64_t> index) {
         return reply(preview::preview_clip(app.platform(), state, preview_state, id, index));
       },
@@ -118,7 +118,7 @@ void add_preview_rows(CommandTable& table) {
 
   table.add(sync_row(
       "open_clip_link",
-      [](shell::App& app, AppState& state, std::string id, std::optional<bool> origin_only) {
+      [](runtime::App& app, AppState& state, std::string id, std::optional<bool> origin_only) {
         return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
           return env.preview_service.open_link(*app.platform().opener, id, origin_only.value_or(false));
         }));
@@ -127,7 +127,7 @@ void add_preview_rows(CommandTable& table) {
 
   table.add(sync_row(
       "preview_onboarding_example",
-      [](shell::App& app, AppState& state, window::PreviewState& preview_state, ::jorvabel::preview::GuideExample example,
+      [](runtime::App& app, AppState& state, window::PreviewState& preview_state, ::jorvabel::preview::GuideExample example,
          bool open) {
         return reply(preview::preview_onboarding_example(app.platform(), state, preview_state, example, open));
       },

@@ -4,7 +4,7 @@
 // called with the application handle and the inputs' values:
 //
 //   sync_row("get_clip_page",
-//            [](shell::App& app, state::AppState& state, std::string id, std::uint32_t page_size) {
+//            [](runtime::App& app, state::AppState& state, std::string id, std::uint32_t page_size) {
 //              return reply(...);
 //            },
 //            Shared<state::AppState>{}, Arg<std::string>{"id"}, Arg<std::uint32_t>{"pageSize"});
@@ -25,7 +25,7 @@
 
 #include "commands/args.h"
 #include "commands/reply.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "support/json.h"
 
 namespace jorvabel::commands {
@@ -77,7 +77,7 @@ using Taken = std::expected<V, std::string>;
 const support::json::Value* find_arg(const Call& call, std::string_view key);
 
 template <class T>
-Taken<T> take(shell::App&, const Call& call, const Arg<T>& in) {
+Taken<T> take(runtime::App&, const Call& call, const Arg<T>& in) {
   const auto* v = find_arg(call, in.key);
   if (v == nullptr) return std::unexpected(missing_key_text(call.name, in.key));
   auto read = ArgReader<T>::read(*v);
@@ -86,7 +86,7 @@ Taken<T> take(shell::App&, const Call& call, const Arg<T>& in) {
 }
 
 template <class T>
-Taken<std::optional<T>> take(shell::App&, const Call& call, const OptArg<T>& in) {
+Taken<std::optional<T>> take(runtime::App&, const Call& call, const OptArg<T>& in) {
   const auto* v = find_arg(call, in.key);
   if (v == nullptr || v->is_null()) return std::optional<T>{};
   auto read = ArgReader<T>::read(*v);
@@ -95,18 +95,18 @@ Taken<std::optional<T>> take(shell::App&, const Call& call, const OptArg<T>& in)
 }
 
 template <class T>
-Taken<std::shared_ptr<T>> take(shell::App& app, const Call& call, const Shared<T>& in) {
+Taken<std::shared_ptr<T>> take(runtime::App& app, const Call& call, const Shared<T>& in) {
   auto state = app.states().get<T>();
   if (!state) return std::unexpected(missing_state_text(call.name, in.name));
   return state;
 }
 
 template <class T>
-Taken<std::shared_ptr<T>> take(shell::App& app, const Call&, const MaybeShared<T>&) {
+Taken<std::shared_ptr<T>> take(runtime::App& app, const Call&, const MaybeShared<T>&) {
   return app.states().get<T>();
 }
 
-inline Taken<std::string> take(shell::App&, const Call& call, const CallingWindow&) { return call.window; }
+inline Taken<std::string> take(runtime::App&, const Call& call, const CallingWindow&) { return call.window; }
 
 // The value each input kind yields, and how the body receives it.
 template <class In>
@@ -138,7 +138,7 @@ struct Input<CallingWindow> {
 };
 
 template <class Body, class... Ins>
-Reply run(shell::App& app, const Call& call, const Body& body, const std::tuple<Ins...>& inputs) {
+Reply run(runtime::App& app, const Call& call, const Body& body, const std::tuple<Ins...>& inputs) {
   std::tuple<std::optional<typename Input<Ins>::Value>...> values;
   std::optional<std::string> refused;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -166,20 +166,20 @@ struct Row {
   Mode mode = Mode::Sync;
   // Takes the inputs and runs the body; the dispatcher calls it on the main
   // thread (Sync) or on a worker (Async) and answers with what it returns.
-  std::function<Reply(shell::App&, const Call&)> handler;
+  std::function<Reply(runtime::App&, const Call&)> handler;
 };
 
 // A command run on the main thread inside the dispatcher's call.
 template <class Body, class... Ins>
 Row sync_row(std::string name, Body body, Ins... inputs) {
   return {std::move(name), Mode::Sync,
-          [body = std::move(body), inputs = std::make_tuple(std::move(inputs)...)](shell::App& app, const Call& call) {
+          [body = std::move(body), inputs = std::make_tuple(std::move(inputs)...)](runtime::App& app, const Call& call) {
             return detail::run(app, call, body, inputs);
           }};
 }
 
 // A command run on a worker of the async run time; its body moves blocking
-// work to the blocking pool with shell::run_blocking.
+// work to the blocking pool with runtime::run_blocking.
 template <class Body, class... Ins>
 Row async_row(std::string name, Body body, Ins... inputs) {
   Row row = sync_row(std::move(name), std::move(body), std::move(inputs)...);

@@ -16,12 +16,12 @@ struct ArgReader<onboarding::model::OnboardingState> {
 
 void add_shell_rows(CommandTable& table) {
   // A constant: this build's preview capability.
-  table.add(sync_row("get_preview_capability", [](shell::App&) {
+  table.add(sync_row("get_preview_capability", [](runtime::App&) {
     return Reply::value(R"({"provider":"macos_quicklook","reason":null,"version":null})");
   }));
 
   // Ends the main loop with status 0; the answer may not reach the page.
-  table.add(sync_row("quit_app", [](shell::App& app) {
+  table.add(sync_row("quit_app", [](runtime::App& app) {
     app.exit(0);
     return Reply::null();
   }));
@@ -29,7 +29,7 @@ void add_shell_rows(CommandTable& table) {
   // The failure record in start-up failure mode, else null.
   table.add(sync_row(
       "get_startup_failure",
-      [](shell::App&, std::shared_ptr<startup::StartupFailure> failure) {
+      [](runtime::App&, std::shared_ptr<startup::StartupFailure> failure) {
         return Reply::value(failure ? to_json_text(*failure) : "null");
       },
       MaybeShared<startup::StartupFailure>{}));
@@ -38,7 +38,7 @@ void add_shell_rows(CommandTable& table) {
   // every start; entering and leaving demo mode are not served here.
   table.add(sync_row(
       "get_runtime_mode",
-      [](shell::App&, state::AppState& state) {
+      [](runtime::App&, state::AppState& state) {
         auto guard = state.history_runtime.lock();
         if (!guard) return Reply::app_error(guard.error());
         return Reply::value((**guard).demo ? R"("demo")" : R"("real")");
@@ -48,7 +48,7 @@ void add_shell_rows(CommandTable& table) {
   // Always the program's own database, never a demo history's.
   table.add(sync_row(
       "get_onboarding_state",
-      [](shell::App&, state::AppState& state) {
+      [](runtime::App&, state::AppState& state) {
         auto stored = onboarding::service::OnboardingService(state.database).get();
         if (!stored) return Reply::app_error(stored.error());
         return Reply::value(onboarding::model::to_json(*stored));
@@ -57,7 +57,7 @@ void add_shell_rows(CommandTable& table) {
 
   table.add(sync_row(
       "save_onboarding_state",
-      [](shell::App&, state::AppState& state, onboarding::model::OnboardingState onboarding) {
+      [](runtime::App&, state::AppState& state, onboarding::model::OnboardingState onboarding) {
         auto saved = onboarding::service::OnboardingService(state.database).save(std::move(onboarding));
         if (!saved) return Reply::app_error(saved.error());
         return Reply::value(onboarding::model::to_json(*saved));

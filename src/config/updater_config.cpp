@@ -1,7 +1,7 @@
 #include "config/updater_config.h"
 
 #include "config/test_hooks.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 
 namespace jorvabel::config {
 
@@ -12,7 +12,7 @@ updater::UpdaterSettings updater_settings(const std::filesystem::path& executabl
   settings.public_key = hooks.update_pubkey.empty() ? std::string(kUpdatePublicKey) : hooks.update_pubkey;
   settings.ca_file = hooks.update_ca_file;
   settings.install_target = hooks.install_target.empty() ? executable : std::filesystem::path(hooks.install_target);
-  settings.current_version = std::string(shell::config::version());
+  settings.current_version = std::string(runtime::identity::version());
   return settings;
 }
 

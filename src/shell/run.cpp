@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "commands/updater/download.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 #include "shell/instance_dir.h"
 #include "shell/log_file.h"
 #include "shell/second_instance.h"
@@ -27,7 +27,7 @@ void install_logging(const platform::Directories& directories) {
   std::optional<std::string> problem;
   if (auto dir = directories.log_dir(); !dir) {
     problem = dir.error().text();
-  } else if (auto file = LogFileSink::open(*dir, fmt::format("{}.log", config::kProductName)); !file) {
+  } else if (auto file = LogFileSink::open(*dir, fmt::format("{}.log", runtime::identity::kProductName)); !file) {
     problem = file.error().text();
   } else {
     sinks.push_back(*file);
@@ -41,15 +41,15 @@ void install_logging(const platform::Directories& directories) {
 
 int run(platform::Platform platform, std::vector<std::string> args, RunHooks hooks) {
   install_logging(*platform.directories);
-  auto app = std::make_unique<App>(std::move(platform), args);
+  auto app = std::make_unique<runtime::App>(std::move(platform), args);
 
   std::unique_ptr<SingleInstance> instance;
-  auto dir = instance_dir({std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::geteuid()}, config::kIdentifier);
+  auto dir = instance_dir({std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::geteuid()}, runtime::identity::kIdentifier);
   if (!dir) {
     support::log::warn(kTarget, "running without the single-instance guard: {}", dir.error().text());
   } else {
-    App* handle = app.get();
-    auto acquired = SingleInstance::acquire(*dir, config::kIdentifier, args,
+    runtime::App* handle = app.get();
+    auto acquired = SingleInstance::acquire(*dir, runtime::identity::kIdentifier, args,
                                             [handle](std::vector<std::string> second, std::string) {
                                               on_second_instance(*handle, second);
                                             });

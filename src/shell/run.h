@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::shell {
 
 struct RunHooks {
   // On the main thread once setup has succeeded, before the loop runs.
-  std::function<void(App&)> on_ready;
+  std::function<void(runtime::App&)> on_ready;
   // On the main thread after the loop has ended, while the App still
   // exists; may end the process itself.
-  std::function<void(App&, int status)> on_exit;
+  std::function<void(runtime::App&, int status)> on_exit;
 };
 
 // Must be called on the thread that built `platform.main_loop`. Answers the

@@ -6,7 +6,7 @@
 
 namespace jorvabel::shell {
 
-void on_second_instance(App& app, const std::vector<std::string>& args) {
+void on_second_instance(runtime::App& app, const std::vector<std::string>& args) {
   if (is_autostart_launch(args)) return;
   if (app.states().has<startup::StartupFailure>()) {
     auto main = app.platform().windows ? app.platform().windows->window("main") : nullptr;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::shell {
 
@@ -13,6 +13,6 @@ namespace jorvabel::shell {
 // "--autostart" is ignored; in start-up failure mode the main window is shown
 // and focused; otherwise the main panel is shown, posted to the main thread
 // without waiting.
-void on_second_instance(App& app, const std::vector<std::string>& args);
+void on_second_instance(runtime::App& app, const std::vector<std::string>& args);
 
 }  // namespace jorvabel::shell

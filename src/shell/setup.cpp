@@ -13,9 +13,9 @@
 #include "settings/hotkey/validate.h"
 #include "settings/model.h"
 #include "shell/autostart.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 #include "shell/executable_path.h"
-#include "shell/panic.h"
+#include "runtime/panic.h"
 #include "startup/startup_failure.h"
 #include "state/app_state.h"
 #include "storage/database/database.h"
@@ -60,7 +60,7 @@ struct Storage {
   Settings settings;
 };
 
-error::Result<Storage> open_storage(App& app) {
+error::Result<Storage> open_storage(runtime::App& app) {
   auto data_dir = app.platform().directories->data_dir();
   if (!data_dir) return std::unexpected(error::AppError::storage(data_dir.error().text()));
   auto path = *data_dir / "jorvabel.db";
@@ -89,7 +89,7 @@ error::Result<Storage> open_storage(App& app) {
 }
 
 // Step 17: the stored chord, else the default, which is then stored.
-error::Result<void> register_hotkey(App& app, state::AppState& state, Settings settings) {
+error::Result<void> register_hotkey(runtime::App& app, state::AppState& state, Settings settings) {
   support::log::info(kTarget, "registering global shortcut: {}", settings.hotkey);
   auto register_panel_hotkey = [&](std::string_view chord) { return tray::register_panel_hotkey(app, chord); };
   auto registered = register_panel_hotkey(settings.hotkey);
@@ -106,7 +106,7 @@ error::Result<void> register_hotkey(App& app, state::AppState& state, Settings s
 }
 
 // Step 18: both windows become non-activating panels with the focus handler.
-error::Result<void> make_panels(App& app) {
+error::Result<void> make_panels(runtime::App& app) {
   auto& windows = app.platform().windows;
   for (std::string_view label : {"main", "quick"}) {
     auto window = windows->window(label);
@@ -123,9 +123,9 @@ error::Result<void> make_panels(App& app) {
 
 }  // namespace
 
-error::Result<void> setup(App& app) {
-  install_panic_hook();
-  support::log::info(kTarget, "Jorvabel session start: version={} os={} arch={}", config::version(), kOs, kArch);
+error::Result<void> setup(runtime::App& app) {
+  runtime::install_panic_hook();
+  support::log::info(kTarget, "Jorvabel session start: version={} os={} arch={}", runtime::identity::version(), kOs, kArch);
 
   if (auto cleaned = demo::cleanup_stale(*app.platform().directories); !cleaned)
     support::log::warn(kTarget, "failed to clean stale demo files: {}", cleaned.error());

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "error/app_error.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::shell {
 
 inline constexpr std::string_view kDefaultHotkey = "Control+Command+C";
 
-error::Result<void> setup(App& app);
+error::Result<void> setup(runtime::App& app);
 
 }  // namespace jorvabel::shell

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "shell/panic.h"
+#include "runtime/panic.h"
 #include "support/json.h"
 #include "support/log.h"
 
@@ -202,7 +202,7 @@ void SingleInstance::listen() {
         // The handler only posts work, so the launch is acknowledged after
         // it: what it posted is queued before the second launch ends.
         taken = true;
-        run_guarded([&] { handler_(std::move(args), std::move(cwd)); });
+        runtime::run_guarded([&] { handler_(std::move(args), std::move(cwd)); });
         write_all(fd, "ok\n");
       }
     }

@@ -1,7 +1,7 @@
 #include "startup/startup_failure.h"
 
 #include "commands/reply.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 #include "support/log.h"
 
 namespace jorvabel::startup {
@@ -30,10 +30,10 @@ void write_json(std::string& out, const StartupFailure& failure) {
   out += '}';
 }
 
-void show_failure(shell::App& app, const error::AppError& error) {
+void show_failure(runtime::App& app, const error::AppError& error) {
   support::log::error("jorvabel_lib::startup", "database startup failed: {}", error);
   app.states().manage(
-      std::make_shared<StartupFailure>(StartupFailure::from_error(error, std::string(shell::config::version()))),
+      std::make_shared<StartupFailure>(StartupFailure::from_error(error, std::string(runtime::identity::version()))),
       "startup::StartupFailure");
   auto& platform = app.platform();
   if (platform.activation) platform.activation->set_policy(platform::ActivationPolicy::Regular);

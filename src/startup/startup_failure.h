@@ -9,7 +9,7 @@
 #include <string>
 
 #include "error/app_error.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::startup {
 
@@ -30,6 +30,6 @@ void write_json(std::string& out, const StartupFailure& failure);
 // registers the record, makes the program a regular application, and asks
 // the window "main" (when it exists) to take decorations, show and focus.
 // Cannot fail. Runs on the main thread.
-void show_failure(shell::App& app, const error::AppError& error);
+void show_failure(runtime::App& app, const error::AppError& error);
 
 }  // namespace jorvabel::startup

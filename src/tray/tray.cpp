@@ -24,7 +24,7 @@ platform::Point anchor_of(const StatusItemEvent& event) {
   return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
-bool history_action(shell::App& app) {
+bool history_action(runtime::App& app) {
   auto state = app.states().get<state::AppState>();
   if (!state) return false;
   auto stored = state->settings_service.get_stored();
@@ -33,7 +33,7 @@ bool history_action(shell::App& app) {
 
 }  // namespace
 
-error::Result<void> install(shell::App& app) {
+error::Result<void> install(runtime::App& app) {
   platform::StatusItemDefinition definition;
   definition.id = std::string(kTrayId);
   definition.tooltip = std::string(kTrayTooltip);
@@ -44,7 +44,7 @@ error::Result<void> install(shell::App& app) {
   return app.platform().status_item->install(std::move(definition));
 }
 
-void handle_tray_event(shell::App& app, const StatusItemEvent& event) {
+void handle_tray_event(runtime::App& app, const StatusItemEvent& event) {
   if (!is_handled_click(event)) return;
   platform::Point anchor = anchor_of(event);
   if (history_action(app)) {
@@ -54,7 +54,7 @@ void handle_tray_event(shell::App& app, const StatusItemEvent& event) {
   }
 }
 
-error::Result<void> register_panel_hotkey(shell::App& app, std::string_view chord) {
+error::Result<void> register_panel_hotkey(runtime::App& app, std::string_view chord) {
   platform::HotkeyHandler handler{std::string(kPanelHotkeyKind), [&app](const platform::HotkeyEvent& event) {
                                     if (event.state != platform::HotkeyState::Pressed) return;
                                     auto recording = app.states().get<commands::settings::HotkeyRecordingState>();
@@ -64,7 +64,7 @@ error::Result<void> register_panel_hotkey(shell::App& app, std::string_view chor
   return app.platform().hotkeys->register_chord(chord, std::move(handler));
 }
 
-platform::HotkeyHandler toggle_on_press(shell::App& app) {
+platform::HotkeyHandler toggle_on_press(runtime::App& app) {
   return {std::string(kToggleOnPressKind), [&app](const platform::HotkeyEvent& event) {
             if (event.state == platform::HotkeyState::Pressed) window::toggle_panel(app);
           }};

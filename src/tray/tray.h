@@ -8,7 +8,7 @@
 #include "error/app_error.h"
 #include "platform/hotkeys.h"
 #include "platform/status_item.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::tray {
 
@@ -21,22 +21,22 @@ inline constexpr std::string_view kToggleOnPressKind = "toggle_on_press";
 // Builds the status item (id "main-tray", tooltip "Jorvabel", the built-in
 // template icon, no menu) with handle_tray_event as its handler. Answers the
 // decoder's or the desktop's error unchanged; start-up treats it as fatal.
-error::Result<void> install(shell::App& app);
+error::Result<void> install(runtime::App& app);
 
 // A left or right click at button-up toggles a panel: "main" when the
 // stored tray_click_action is "history", else "quick" (also when the
 // settings cannot be read) at the icon's centre, or the click position when
 // the icon rectangle is unknown. Every other event is ignored.
-void handle_tray_event(shell::App& app, const platform::StatusItemEvent& event);
+void handle_tray_event(runtime::App& app, const platform::StatusItemEvent& event);
 
 // Registers `chord` with the start-up handler: presses toggle the panels
 // unless the shortcut recorder is open; releases do nothing. Answers the
 // hotkey service's error unchanged.
-error::Result<void> register_panel_hotkey(shell::App& app, std::string_view chord);
+error::Result<void> register_panel_hotkey(runtime::App& app, std::string_view chord);
 
 // The handler that settings changes and the closing recorder register:
 // presses toggle the panels, releases do nothing; it does not look at the
 // recording flag (the chord is unregistered while the recorder is open).
-platform::HotkeyHandler toggle_on_press(shell::App& app);
+platform::HotkeyHandler toggle_on_press(runtime::App& app);
 
 }  // namespace jorvabel::tray

@@ -29,7 +29,7 @@ struct Registered {
   std::shared_ptr<state::AppState> app_state;
 };
 
-std::optional<Registered> registered(shell::App& app) {
+std::optional<Registered> registered(runtime::App& app) {
   Registered r{app.states().get<PanelLifecycleState>(), app.states().get<QuickSelectionState>(),
                app.states().get<PreviewState>(), app.states().get<state::AppState>()};
   if (!r.lifecycle || !r.quick_selection || !r.preview || !r.app_state) return std::nullopt;
@@ -57,7 +57,7 @@ void fall_back_to_shell_placement(platform::PanelWindow& window) {
   (void)window.center();
 }
 
-void place(shell::App& app, platform::PanelWindow& window, std::string_view label) {
+void place(runtime::App& app, platform::PanelWindow& window, std::string_view label) {
   if (label == "quick") {
     if (!macos::layout_quick_panel(app, label)) {
       support::log::warn(kTarget, "show_panel: keeping the previous quick panel frame");
@@ -70,7 +70,7 @@ void place(shell::App& app, platform::PanelWindow& window, std::string_view labe
   }
 }
 
-void show_on_main(shell::App& app, std::string_view label) {
+void show_on_main(runtime::App& app, std::string_view label) {
   auto r = registered(app);
   if (!r) return;
   r->app_state->paste_controller.advance_generation();
@@ -96,7 +96,7 @@ void show_on_main(shell::App& app, std::string_view label) {
 }
 
 // The debounce's second half, on the main thread.
-void recheck_blur(shell::App& app, const std::string& label, lifecycle::BlurToken token) {
+void recheck_blur(runtime::App& app, const std::string& label, lifecycle::BlurToken token) {
   auto r = registered(app);
   if (!r || !r->lifecycle->can_hide(label, token)) return;
   if (macos::quicklook_has_focus(app)) return;
@@ -115,7 +115,7 @@ void recheck_blur(shell::App& app, const std::string& label, lifecycle::BlurToke
 
 }  // namespace
 
-void show(shell::App& app, std::string_view label, std::optional<platform::Point> anchor) {
+void show(runtime::App& app, std::string_view label, std::optional<platform::Point> anchor) {
   (void)anchor;  // carried for the status item; placement follows the pointer
   if (app.is_main_thread()) {
     show_on_main(app, label);
@@ -125,19 +125,19 @@ void show(shell::App& app, std::string_view label, std::optional<platform::Point
   if (!shown) support::log::warn(kTarget, "show_panel: main-thread dispatch failed: {}", shown.error());
 }
 
-void show_panel(shell::App& app) {
+void show_panel(runtime::App& app) {
   if (!registered(app)) return;
   show(app, "main");
   emit_main_request(app, MainPanelRequest{});
 }
 
-void show_panel_on_main_thread(shell::App& app) {
+void show_panel_on_main_thread(runtime::App& app) {
   if (auto posted = app.post([&app] { show_panel(app); }); !posted) {
     support::log::error(kTarget, "show_panel: failed to dispatch to the main thread: {}", posted.error());
   }
 }
 
-error::Result<void> open_full_panel(shell::App& app, std::optional<std::string> selected_id, bool settings,
+error::Result<void> open_full_panel(runtime::App& app, std::optional<std::string> selected_id, bool settings,
                                     bool permission_guide) {
   auto r = registered(app);
   if (!r) return {};
@@ -147,7 +147,7 @@ error::Result<void> open_full_panel(shell::App& app, std::optional<std::string> 
   return {};
 }
 
-void toggle_panel(shell::App& app) {
+void toggle_panel(runtime::App& app) {
   auto r = registered(app);
   if (!r) return;
   if (r->lifecycle->is_shown("quick")) {
@@ -160,7 +160,7 @@ void toggle_panel(shell::App& app) {
   }
 }
 
-void toggle_from_tray(shell::App& app, std::string_view label, std::optional<platform::Point> anchor) {
+void toggle_from_tray(runtime::App& app, std::string_view label, std::optional<platform::Point> anchor) {
   auto r = registered(app);
   if (!r) return;
   if (r->lifecycle->is_shown(label)) {
@@ -175,12 +175,12 @@ void toggle_from_tray(shell::App& app, std::string_view label, std::optional<pla
   }
 }
 
-void emit_main_request(shell::App& app, const MainPanelRequest& request) {
+void emit_main_request(runtime::App& app, const MainPanelRequest& request) {
   if (!app.platform().windows->window("main")) return;
   (void)app.emit("main_panel_shown", to_json_text(request));
 }
 
-error::Result<void> hide_panel(shell::App& app, std::string_view label, HideReason reason) {
+error::Result<void> hide_panel(runtime::App& app, std::string_view label, HideReason reason) {
   auto job = [&app, owned = std::string(label), reason]() -> error::Result<void> {
     auto r = registered(app);
     if (!r) return std::unexpected(error::AppError::platform(std::string(kStatesMissing)));
@@ -196,7 +196,7 @@ error::Result<void> hide_panel(shell::App& app, std::string_view label, HideReas
   return *done;
 }
 
-void handle_focus_event(shell::App& app, std::string_view label, bool focused) {
+void handle_focus_event(runtime::App& app, std::string_view label, bool focused) {
   auto r = registered(app);
   if (!r) return;
   if (focused) {

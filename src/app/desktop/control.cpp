@@ -48,7 +48,7 @@ Json inspect(const platform::linux_desktop::LinuxDesktop& desktop) {
 }  // namespace
 
 ControlDriver::ControlDriver(headless_driver::Output& out, platform::linux_desktop::LinuxDesktop& desktop,
-                             shell::App& app)
+                             runtime::App& app)
     : out_(out), desktop_(desktop), app_(app), table_(commands::build_command_table()) {}
 
 void ControlDriver::handle(std::string_view text) {

@@ -16,20 +16,20 @@
 #include "commands/dispatch.h"
 #include "headless/output.h"
 #include "platform/linux/desktop.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::desktop_app {
 
 class ControlDriver {
  public:
-  ControlDriver(headless_driver::Output& out, platform::linux_desktop::LinuxDesktop& desktop, shell::App& app);
+  ControlDriver(headless_driver::Output& out, platform::linux_desktop::LinuxDesktop& desktop, runtime::App& app);
   // One input line; called on the reader thread, in input order.
   void handle(std::string_view line);
 
  private:
   headless_driver::Output& out_;
   platform::linux_desktop::LinuxDesktop& desktop_;
-  shell::App& app_;
+  runtime::App& app_;
   commands::CommandTable table_;
 };
 

@@ -19,7 +19,7 @@
 #include "platform/linux/toolkit_start.h"
 #include "platform/linux/web_renderer.h"
 #include "platform/xdg_directories.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 #include "shell/executable_path.h"
 #include "shell/run.h"
 
@@ -62,13 +62,13 @@ int main(int argc, char** argv) {
   bool controlled = has_flag(args, "--control-stdin");
 
   auto loop = std::make_shared<platform::glib::GlibMainLoop>();
-  auto directories = std::make_shared<platform::XdgDirectories>(std::string(shell::config::kIdentifier));
+  auto directories = std::make_shared<platform::XdgDirectories>(std::string(runtime::identity::kIdentifier));
   const auto& test_hooks = config::test_hooks();  // empty unless a test build
   static config::FrontendAssets assets(config::embedded_frontend(), test_hooks.feed_origin);
 
   platform::linux_desktop::DesktopOptions options;
-  options.identifier = std::string(shell::config::kIdentifier);
-  options.product_name = std::string(shell::config::kProductName);
+  options.identifier = std::string(runtime::identity::kIdentifier);
+  options.product_name = std::string(runtime::identity::kProductName);
   options.executable = shell::executable_path() ? shell::executable_path()->string() : std::string();
   auto data_dir = directories->data_dir();
   auto cache_dir = directories->cache_dir();
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<desktop_app::ControlDriver> driver;
   shell::RunHooks hooks;
-  hooks.on_ready = [&](shell::App& app) {
+  hooks.on_ready = [&](runtime::App& app) {
     calls->ready(app);
     if (!controlled) return;
     out.line(R"({"ready":true})");

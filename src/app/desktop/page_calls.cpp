@@ -8,7 +8,7 @@
 #include "config/command_grants.h"
 #include "desktop/restart.h"
 #include "platform/linux/window_actions.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "updater/plugin.h"
@@ -46,7 +46,7 @@ void DesktopCalls::call(const std::string& window, std::string command, std::str
   run(window, command, args_json, std::move(reply));
 }
 
-void DesktopCalls::ready(shell::App& app) {
+void DesktopCalls::ready(runtime::App& app) {
   app_ = &app;
   for (auto& waiting : waiting_) {
     (void)app.post([this, waiting = std::move(waiting)]() mutable {
@@ -78,7 +78,7 @@ void DesktopCalls::shell_command(const std::string& window, const std::string& k
                                  Reply reply) {
   if (!config::is_granted(key, window)) return reply(false, text_json(config::acl_refusal_text(key)));
   auto args = args_of(args_json);
-  if (key == "plugin:app|version") return reply(true, text_json(shell::config::version()));
+  if (key == "plugin:app|version") return reply(true, text_json(runtime::identity::version()));
   if (key == "plugin:event|listen" || key == "plugin:event|unlisten") {
     // The page keeps its registrations itself; they end with its document.
     return reply(true, "null");

@@ -10,7 +10,7 @@
 
 #include "commands/dispatch.h"
 #include "platform/linux/page_calls.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::platform::linux_desktop {
 class GtkPanelWindows;
@@ -28,7 +28,7 @@ class DesktopCalls final : public platform::linux_desktop::PageCalls {
 
   // Main thread, once setup has returned: later calls run at once, and the
   // ones that waited are posted in their order.
-  void ready(shell::App& app);
+  void ready(runtime::App& app);
 
  private:
   struct Waiting {
@@ -40,7 +40,7 @@ class DesktopCalls final : public platform::linux_desktop::PageCalls {
 
   std::shared_ptr<platform::linux_desktop::GtkPanelWindows> windows_;
   commands::CommandTable table_;
-  shell::App* app_ = nullptr;
+  runtime::App* app_ = nullptr;
   std::vector<Waiting> waiting_;
 };
 

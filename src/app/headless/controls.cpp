@@ -11,7 +11,7 @@
 #include "commands/reply.h"
 #include "commands/settings/hotkey_recording_state.h"
 #include "headless/driver.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "state/app_state.h"
 #include "support/crypto.h"
 #include "updater/plugin.h"
@@ -184,7 +184,7 @@ void block_main(Driver& d, const std::string& id, const Object& line) {
 
 void panic_in_job(Driver& d, const std::string& id) {
   d.app().runtime().spawn([&d, id] {
-    auto outcome = shell::run_blocking(d.app().runtime(), []() -> int { throw shell::Panic("panic_in_job"); });
+    auto outcome = runtime::run_blocking(d.app().runtime(), []() -> int { throw runtime::Panic("panic_in_job"); });
     auto reply = commands::reply(outcome);
     if (reply.ok) {
       d.out().ok(id, reply.json);

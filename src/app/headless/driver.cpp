@@ -2,7 +2,7 @@
 
 #include "commands/reply.h"
 #include "platform/xdg_directories.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 
 namespace jorvabel::headless_driver {
 
@@ -16,7 +16,7 @@ platform::Platform Fakes::platform(std::shared_ptr<platform::EventSink> events) 
   platform::Platform p;
   p.main_loop = main_loop;
   p.events = std::move(events);
-  p.directories = std::make_shared<platform::XdgDirectories>(std::string(shell::config::kIdentifier));
+  p.directories = std::make_shared<platform::XdgDirectories>(std::string(runtime::identity::kIdentifier));
   install(p);
   return p;
 }
@@ -28,7 +28,7 @@ const support::json::Value* member(const support::json::Object& line, std::strin
   return found;
 }
 
-Driver::Driver(Output& out, Fakes fakes, shell::App& app)
+Driver::Driver(Output& out, Fakes fakes, runtime::App& app)
     : out_(out), fakes_(std::move(fakes)), app_(app), table_(commands::build_command_table()) {}
 
 void Driver::handle(std::string_view text) {

@@ -12,7 +12,7 @@
 #include "headless/output.h"
 #include "platform/headless/desktop.h"
 #include "platform/headless/glib_main_loop.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "support/json.h"
 
 namespace jorvabel::headless_driver {
@@ -28,14 +28,14 @@ struct Fakes : platform::headless::HeadlessDesktop {
 
 class Driver {
  public:
-  Driver(Output& out, Fakes fakes, shell::App& app);
+  Driver(Output& out, Fakes fakes, runtime::App& app);
 
   // Handles one input line; called on the reader thread, in input order.
   void handle(std::string_view line);
 
   Output& out() { return out_; }
   Fakes& fakes() { return fakes_; }
-  shell::App& app() { return app_; }
+  runtime::App& app() { return app_; }
 
  private:
   void command(std::string id, const support::json::Object& line);
@@ -43,7 +43,7 @@ class Driver {
 
   Output& out_;
   Fakes fakes_;
-  shell::App& app_;
+  runtime::App& app_;
   commands::CommandTable table_;
 };
 

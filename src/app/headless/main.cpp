@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<headless_driver::Driver> driver;
 
   shell::RunHooks hooks;
-  hooks.on_ready = [&](shell::App& app) {
+  hooks.on_ready = [&](runtime::App& app) {
     bool failed = app.states().has<startup::StartupFailure>();
     out.line(failed ? R"({"ready":true,"mode":"startup_failure"})" : R"({"ready":true,"mode":"normal"})");
     driver = std::make_unique<headless_driver::Driver>(out, fakes, app);

@@ -49,7 +49,7 @@ error::Result<void> OutputEvents::deliver(std::string_view name, std::string_vie
   return {};
 }
 
-void answer_call(shell::App& app, const commands::CommandTable& table, Output& out, std::string id,
+void answer_call(runtime::App& app, const commands::CommandTable& table, Output& out, std::string id,
                  commands::Call call) {
   std::string name = call.name;
   auto respond = [&out, id](commands::Reply reply) {
@@ -63,7 +63,7 @@ void answer_call(shell::App& app, const commands::CommandTable& table, Output& o
     out.err(id, commands::to_json_text(commands::not_found_text(name)));
 }
 
-void read_input_lines(shell::App& app, Output& out, std::function<void(std::string_view)> handle) {
+void read_input_lines(runtime::App& app, Output& out, std::function<void(std::string_view)> handle) {
   std::thread([&app, &out, handle = std::move(handle)] {
     std::string line;
     while (std::getline(std::cin, line)) handle(line);
@@ -72,7 +72,7 @@ void read_input_lines(shell::App& app, Output& out, std::function<void(std::stri
   }).detach();
 }
 
-void exit_flushed(shell::App&, int status) {
+void exit_flushed(runtime::App&, int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(status);

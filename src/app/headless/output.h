@@ -12,7 +12,7 @@
 
 #include "commands/dispatch.h"
 #include "platform/event_sink.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::headless_driver {
 
@@ -38,18 +38,18 @@ class Output {
 // Dispatches `call` and answers `id` with its reply, or with "Command NAME not
 // found" for a name the table lacks. Runs on the main thread, as the
 // dispatcher needs; the reply may be written later, from another thread.
-void answer_call(shell::App& app, const commands::CommandTable& table, Output& out, std::string id,
+void answer_call(runtime::App& app, const commands::CommandTable& table, Output& out, std::string id,
                  commands::Call call);
 
 // Reads standard input a line at a time on a thread of its own, handing each
 // to `handle` in input order. End of input ends the program like quit_app:
 // lines already sent are answered first (a slow answer is not waited for
 // past a deadline), then the loop ends after the queued jobs.
-void read_input_lines(shell::App& app, Output& out, std::function<void(std::string_view)> handle);
+void read_input_lines(runtime::App& app, Output& out, std::function<void(std::string_view)> handle);
 
 // The exit hook of both drivers: the reader thread may still be blocked on
 // input, so the process ends here, with every line written and flushed.
-void exit_flushed(shell::App& app, int status);
+void exit_flushed(runtime::App& app, int status);
 
 // Events as {"event":NAME,"payload":PAYLOAD}, in the order emitted.
 class OutputEvents : public platform::EventSink {

@@ -4,25 +4,25 @@
 #include <system_error>
 
 #include "commands/settings/hotkey_recording_state.h"
-#include "shell/config.h"
+#include "runtime/identity.h"
 #include "support/log.h"
 #include "tray/tray.h"
 
 namespace jorvabel::commands::settings {
 
-error::Result<void> open_url(shell::App& app, std::string_view address) {
+error::Result<void> open_url(runtime::App& app, std::string_view address) {
   auto opened = app.platform().opener->open_url(address);
   if (!opened) return std::unexpected(error::AppError::platform(opened.error().text()));
   return {};
 }
 
-error::Result<void> open_file_preview_settings(shell::App& app) { return open_url(app, kFilePreviewSettingsAddress); }
+error::Result<void> open_file_preview_settings(runtime::App& app) { return open_url(app, kFilePreviewSettingsAddress); }
 
-error::Result<void> open_quicklook_install_page(shell::App& app) {
-  return open_url(app, shell::config::kQuickLookInstallPage);
+error::Result<void> open_quicklook_install_page(runtime::App& app) {
+  return open_url(app, runtime::identity::kQuickLookInstallPage);
 }
 
-error::Result<void> open_log_dir(shell::App& app) {
+error::Result<void> open_log_dir(runtime::App& app) {
   auto dir = app.platform().directories->log_dir();
   if (!dir) return std::unexpected(error::AppError::platform(dir.error().text()));
   std::error_code ec;
@@ -34,9 +34,9 @@ error::Result<void> open_log_dir(shell::App& app) {
   return {};
 }
 
-void perform_pager_haptic(shell::App& app) { app.platform().haptics->perform_alignment(); }
+void perform_pager_haptic(runtime::App& app) { app.platform().haptics->perform_alignment(); }
 
-error::Result<void> set_hotkey_recording(shell::App& app, HotkeyRecordingState& flag, bool recording) {
+error::Result<void> set_hotkey_recording(runtime::App& app, HotkeyRecordingState& flag, bool recording) {
   flag.recording.store(recording);
   auto state = app.states().get<state::AppState>();
   if (!state) return std::unexpected(error::AppError::platform("state not managed"));

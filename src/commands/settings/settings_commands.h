@@ -7,7 +7,7 @@
 
 #include "commands/settings/hotkey_recording_state.h"
 #include "error/app_error.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "state/app_state.h"
 
 namespace jorvabel::commands::settings {
@@ -19,16 +19,16 @@ inline constexpr std::string_view kFilePreviewSettingsAddress =
 
 // Opens `address` with the default handler, without waiting; an opener
 // failure is Platform with the opener's text.
-error::Result<void> open_url(shell::App& app, std::string_view address);
-error::Result<void> open_file_preview_settings(shell::App& app);
-error::Result<void> open_quicklook_install_page(shell::App& app);
+error::Result<void> open_url(runtime::App& app, std::string_view address);
+error::Result<void> open_file_preview_settings(runtime::App& app);
+error::Result<void> open_quicklook_install_page(runtime::App& app);
 // Creates the log directory when missing, logs INFO "opening log directory:
 // {}" (target "jorvabel_lib::commands::settings") and opens it.
-error::Result<void> open_log_dir(shell::App& app);
-void perform_pager_haptic(shell::App& app);
+error::Result<void> open_log_dir(runtime::App& app);
+void perform_pager_haptic(runtime::App& app);
 // Stores `recording` first; then unregisters (true) or registers again
 // with the press handler (false) the stored chord. A failed read is
 // Platform with its message; a hotkey-service failure HotkeyUnavailable.
-error::Result<void> set_hotkey_recording(shell::App& app, HotkeyRecordingState& flag, bool recording);
+error::Result<void> set_hotkey_recording(runtime::App& app, HotkeyRecordingState& flag, bool recording);
 
 }  // namespace jorvabel::commands::settings

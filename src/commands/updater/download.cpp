@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "commands/events.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/json.h"
 
 namespace jorvabel::commands::updater {
@@ -25,7 +25,7 @@ struct Fetched {
 };
 
 // One attempt: build, check, download with progress, verify.
-Outcome<Fetched> attempt(shell::App& app, const UpdaterPlugin& plugin, const std::string& request_id,
+Outcome<Fetched> attempt(runtime::App& app, const UpdaterPlugin& plugin, const std::string& request_id,
                          const std::string& expected_version, const CancelToken& cancel) {
   auto service = plugin.build(kDownloadLimit);
   if (!service) return std::unexpected(service.error());
@@ -44,7 +44,7 @@ Outcome<Fetched> attempt(shell::App& app, const UpdaterPlugin& plugin, const std
 }
 
 // Up to three attempts with pauses between transient failures.
-Outcome<Fetched> attempts(shell::App& app, const UpdaterDownloadState& state, const UpdaterPlugin& plugin,
+Outcome<Fetched> attempts(runtime::App& app, const UpdaterDownloadState& state, const UpdaterPlugin& plugin,
                           const std::string& request_id, const std::string& expected_version,
                           const std::shared_ptr<CancelToken>& cancel) {
   constexpr int kAttempts = 3;
@@ -53,13 +53,13 @@ Outcome<Fetched> attempts(shell::App& app, const UpdaterDownloadState& state, co
     auto fetched = attempt(app, plugin, request_id, expected_version, *cancel);
     if (fetched || n == kAttempts || !is_transient_network_error(fetched.error())) return fetched;
     auto pause = state.backoff_unit * n;
-    auto waited = shell::run_blocking(app.runtime(), [cancel, pause] { return cancel->wait_for(pause); });
+    auto waited = runtime::run_blocking(app.runtime(), [cancel, pause] { return cancel->wait_for(pause); });
     if (!waited) return std::unexpected(waited.error().text());
     if (*waited) return std::unexpected(std::string("download cancelled"));
   }
 }
 
-void publish_failure(shell::App& app, UpdaterDownloadState& state, const std::string& request_id,
+void publish_failure(runtime::App& app, UpdaterDownloadState& state, const std::string& request_id,
                      std::uint64_t generation, const std::string& text) {
   {
     auto guard = state.state.lock();
@@ -72,7 +72,7 @@ void publish_failure(shell::App& app, UpdaterDownloadState& state, const std::st
   emit(app, request_id, "error", std::nullopt, text);
 }
 
-void publish_success(shell::App& app, UpdaterDownloadState& state, const std::string& request_id,
+void publish_success(runtime::App& app, UpdaterDownloadState& state, const std::string& request_id,
                      const std::string& expected_version, std::uint64_t generation, Fetched fetched) {
   auto guard = state.state.lock();
   if (!guard) return;  // a poisoned lock: nothing is published or emitted
@@ -85,7 +85,7 @@ void publish_success(shell::App& app, UpdaterDownloadState& state, const std::st
   s.active_request_id.reset();
 }
 
-void run_task(shell::App& app, const std::shared_ptr<UpdaterDownloadState>& state,
+void run_task(runtime::App& app, const std::shared_ptr<UpdaterDownloadState>& state,
               const std::shared_ptr<UpdaterPlugin>& plugin, const std::string& request_id,
               const std::string& expected_version, std::uint64_t generation,
               const std::shared_ptr<CancelToken>& cancel) {
@@ -102,7 +102,7 @@ void run_task(shell::App& app, const std::shared_ptr<UpdaterDownloadState>& stat
 
 }  // namespace
 
-void emit(shell::App& app, std::string_view request_id, std::string_view kind, std::optional<std::uint8_t> percent,
+void emit(runtime::App& app, std::string_view request_id, std::string_view kind, std::optional<std::uint8_t> percent,
           std::optional<std::string_view> error) {
   std::string payload;
   support::json::ObjectWriter w(payload);
@@ -134,7 +134,7 @@ std::optional<std::uint8_t> download_percent(std::uint64_t received, std::option
   return static_cast<std::uint8_t>(std::min<Wide>(scaled / *total, 99));
 }
 
-Reply start_download(shell::App& app, std::shared_ptr<UpdaterDownloadState> state,
+Reply start_download(runtime::App& app, std::shared_ptr<UpdaterDownloadState> state,
                      std::shared_ptr<jorvabel::updater::UpdaterPlugin> plugin, std::string expected_version,
                      std::string request_id) {
   std::uint64_t generation = 0;
@@ -165,7 +165,7 @@ Reply start_download(shell::App& app, std::shared_ptr<UpdaterDownloadState> stat
   return Reply::null();
 }
 
-Reply cancel_download(shell::App& app, UpdaterDownloadState& state) {
+Reply cancel_download(runtime::App& app, UpdaterDownloadState& state) {
   auto guard = state.state.lock();
   if (!guard) return Reply::text_error(kLockPoisoned);
   auto& s = **guard;
@@ -178,7 +178,7 @@ Reply cancel_download(shell::App& app, UpdaterDownloadState& state) {
   return Reply::null();
 }
 
-void stop_update_work(shell::App& app) {
+void stop_update_work(runtime::App& app) {
   if (auto plugin = app.states().get<UpdaterPlugin>()) plugin->close_all();
   auto state = app.states().get<UpdaterDownloadState>();
   if (!state) return;

@@ -11,7 +11,7 @@
 
 #include "commands/reply.h"
 #include "commands/updater/download_state.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "updater/plugin.h"
 
 namespace jorvabel::commands::updater {
@@ -23,7 +23,7 @@ inline constexpr std::chrono::milliseconds kDownloadLimit{120'000};
 
 // Broadcasts {"requestId","kind","percent","error"}; a failed broadcast is
 // ignored. Only queues the event, so it may be called under the state lock.
-void emit(shell::App& app, std::string_view request_id, std::string_view kind, std::optional<std::uint8_t> percent,
+void emit(runtime::App& app, std::string_view request_id, std::string_view kind, std::optional<std::uint8_t> percent,
           std::optional<std::string_view> error);
 
 // Whether a failure text is worth another attempt.
@@ -33,15 +33,15 @@ bool is_transient_network_error(std::string_view text);
 // total is unknown or 0.
 std::optional<std::uint8_t> download_percent(std::uint64_t received, std::optional<std::uint64_t> total);
 
-Reply start_download(shell::App& app, std::shared_ptr<UpdaterDownloadState> state,
+Reply start_download(runtime::App& app, std::shared_ptr<UpdaterDownloadState> state,
                      std::shared_ptr<jorvabel::updater::UpdaterPlugin> plugin, std::string expected_version,
                      std::string request_id);
-Reply cancel_download(shell::App& app, UpdaterDownloadState& state);
+Reply cancel_download(runtime::App& app, UpdaterDownloadState& state);
 
 // As the program ends: stops a download task and an update check in flight
 // (at their next progress callback), so the exit does not wait for them.
 // Nothing is emitted.
-void stop_update_work(shell::App& app);
+void stop_update_work(runtime::App& app);
 Reply discard_download(UpdaterDownloadState& state);
 Reply install_download(UpdaterDownloadState& state, jorvabel::updater::UpdaterPlugin& plugin,
                        const std::string& expected_version);

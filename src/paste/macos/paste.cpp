@@ -37,7 +37,7 @@ struct Activation {
 
 }  // namespace
 
-PasteOutcome paste(shell::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot) {
+PasteOutcome paste(runtime::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot) {
   platform::Workspace& workspace = *app.platform().workspace;
   platform::Clock& clock = *app.platform().clock;
   const auto start = clock.now();

@@ -6,7 +6,7 @@
 
 #include "paste/outcome.h"
 #include "paste/paste_controller.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::paste::macos {
 
@@ -19,6 +19,6 @@ inline constexpr std::chrono::milliseconds kPauseBeforeKeys{60};
 // the paste started with: a panel shown since makes the paste give up at
 // its next check. Frontmost "none" counts like this process in front: after
 // our panel hides, many window managers leave no window active for a moment.
-PasteOutcome paste(shell::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot);
+PasteOutcome paste(runtime::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot);
 
 }  // namespace jorvabel::paste::macos

@@ -55,7 +55,7 @@ struct Placement {
 
 // The checks both layouts make first, each failure logged under the
 // layout's own name (`function`).
-std::optional<Placement> prepare(shell::App& app, std::string_view function, std::string_view label) {
+std::optional<Placement> prepare(runtime::App& app, std::string_view function, std::string_view label) {
   if (!app.is_main_thread()) {
     support::log::warn(kTarget, "{}: not running on the main thread", function);
     return std::nullopt;
@@ -75,7 +75,7 @@ std::optional<Placement> prepare(shell::App& app, std::string_view function, std
 
 }  // namespace
 
-bool layout_main_panel(shell::App& app, std::string_view label) {
+bool layout_main_panel(runtime::App& app, std::string_view label) {
   auto placement = prepare(app, "layout_main_panel", label);
   if (!placement) return false;
   const platform::Rect& visible = placement->under.screen.visible_frame;
@@ -84,7 +84,7 @@ bool layout_main_panel(shell::App& app, std::string_view label) {
   return true;
 }
 
-bool layout_quick_panel(shell::App& app, std::string_view label) {
+bool layout_quick_panel(runtime::App& app, std::string_view label) {
   auto placement = prepare(app, "layout_quick_panel", label);
   if (!placement) return false;
   platform::Size frame = placement->panel->frame_size_for_content(kQuickContent);

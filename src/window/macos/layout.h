@@ -9,7 +9,7 @@
 
 #include "platform/geometry.h"
 #include "platform/screens.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::window::macos {
 
@@ -44,7 +44,7 @@ std::optional<platform::Rect> quick_panel_frame(const platform::Rect& visible, d
 // Place the panel of `label` on the screen under the pointer. Main thread
 // only; each failure logs its WARN line (target "jorvabel_lib::window::macos")
 // and answers false, leaving the frame as it was.
-bool layout_main_panel(shell::App& app, std::string_view label);
-bool layout_quick_panel(shell::App& app, std::string_view label);
+bool layout_main_panel(runtime::App& app, std::string_view label);
+bool layout_quick_panel(runtime::App& app, std::string_view label);
 
 }  // namespace jorvabel::window::macos

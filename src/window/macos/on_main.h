@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "error/app_error.h"
-#include "shell/app.h"
-#include "shell/panic.h"
+#include "runtime/app.h"
+#include "runtime/panic.h"
 
 namespace jorvabel::window::macos {
 
@@ -40,7 +40,7 @@ struct BridgeSlot {
 // job that had already started runs on and its value is dropped. A failed
 // post answers the loop's error.
 template <class F, class T = std::invoke_result_t<F&>>
-error::Result<T> on_main(shell::App& app, F job, std::chrono::milliseconds wait = kBridgeWait) {
+error::Result<T> on_main(runtime::App& app, F job, std::chrono::milliseconds wait = kBridgeWait) {
   if (app.is_main_thread()) {
     if constexpr (std::is_void_v<T>) {
       job();

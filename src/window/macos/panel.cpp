@@ -15,7 +15,7 @@ error::AppError bridge_failure() { return error::AppError::platform(std::string(
 
 }  // namespace
 
-bool show_as_panel(shell::App& app, std::string_view label) {
+bool show_as_panel(runtime::App& app, std::string_view label) {
   install_deactivation_observer(app);
   auto panel = app.platform().windows->panel(label);
   if (!panel) return false;
@@ -27,7 +27,7 @@ bool show_as_panel(shell::App& app, std::string_view label) {
   return key;
 }
 
-error::Result<void> hide_native_panel(shell::App& app, std::string_view label) {
+error::Result<void> hide_native_panel(runtime::App& app, std::string_view label) {
   auto panel = app.platform().windows->panel(label);
   if (!panel) return std::unexpected(bridge_failure());
   panel->order_out();
@@ -39,7 +39,7 @@ error::Result<void> hide_native_panel(shell::App& app, std::string_view label) {
   return {};
 }
 
-bool panels_are_hidden(shell::App& app) {
+bool panels_are_hidden(runtime::App& app) {
   for (std::string_view label : {"main", "quick"}) {
     auto panel = app.platform().windows->panel(label);
     if (!panel || panel->is_key() || panel->is_visible().value_or(true)) return false;
@@ -47,7 +47,7 @@ bool panels_are_hidden(shell::App& app) {
   return true;
 }
 
-void install_deactivation_observer(shell::App& app) {
+void install_deactivation_observer(runtime::App& app) {
   auto lifecycle = app.states().get<lifecycle::PanelLifecycleState>();
   if (!lifecycle || !lifecycle->claim_watcher_installation()) return;
   auto& activation = *app.platform().activation;
@@ -57,7 +57,7 @@ void install_deactivation_observer(shell::App& app) {
   activation.watch_resign_active([&app] { dismiss_panels(app); });
 }
 
-void dismiss_panels(shell::App& app) {
+void dismiss_panels(runtime::App& app) {
   auto lifecycle = app.states().get<lifecycle::PanelLifecycleState>();
   if (!lifecycle) return;
   auto dismiss = [&](std::string_view label) {

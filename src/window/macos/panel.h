@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "error/app_error.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::window::macos {
 
@@ -19,25 +19,25 @@ inline constexpr std::string_view kBridgeFailure = "failed to receive message";
 // Installs the dismissal watchers (once per process), orders the panel
 // front as the key window and logs "show_panel: label=…, key=…,
 // app_active=…". Answers whether it is key now; false without a panel.
-bool show_as_panel(shell::App& app, std::string_view label);
+bool show_as_panel(runtime::App& app, std::string_view label);
 
 // Orders the panel out and logs "panel handoff: …". Platform "failed to
 // receive message" when there is no panel or it is still key or visible.
-error::Result<void> hide_native_panel(shell::App& app, std::string_view label);
+error::Result<void> hide_native_panel(runtime::App& app, std::string_view label);
 
 // True only when both panels exist and neither is key or visible.
-bool panels_are_hidden(shell::App& app);
+bool panels_are_hidden(runtime::App& app);
 
 // Once per process (later calls return at once): a click into another
 // program and the program losing the active state both call
 // dismiss_panels. A click watcher the desktop refuses logs WARN
 // "external-click monitor unavailable"; dismissal then rests on the
 // resign-active watcher alone.
-void install_deactivation_observer(shell::App& app);
+void install_deactivation_observer(runtime::App& app);
 
 // Hides every shown panel with reason Blur; a failed hide logs WARN
 // "failed to dismiss {} after external interaction: {}" and the other
 // panel is still handled.
-void dismiss_panels(shell::App& app);
+void dismiss_panels(runtime::App& app);
 
 }  // namespace jorvabel::window::macos

@@ -6,7 +6,7 @@
 
 namespace jorvabel::window::macos {
 
-void hide_preview(shell::App& app) {
+void hide_preview(runtime::App& app) {
   std::shared_ptr<platform::PreviewWindow> preview = app.platform().preview_window;
   if (!preview) return;
   if (auto posted = app.post([preview] { preview->hide(); }); !posted) {
@@ -14,7 +14,7 @@ void hide_preview(shell::App& app) {
   }
 }
 
-bool quicklook_has_focus(shell::App& app) {
+bool quicklook_has_focus(runtime::App& app) {
   const auto& preview = app.platform().preview_window;
   return preview && preview->has_focus();
 }

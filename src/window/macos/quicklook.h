@@ -3,17 +3,17 @@
 // when a panel's blur debounce ends.
 #pragma once
 
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::window::macos {
 
 // Asks for the preview window to be hidden on the main thread, without
 // waiting (nothing without a preview window); a request that cannot be
 // posted logs WARN "failed to hide Quick Look with panel: {}". Any thread.
-void hide_preview(shell::App& app);
+void hide_preview(runtime::App& app);
 
 // True when the preview window is showing and has the keyboard focus.
 // Never creates the window.
-bool quicklook_has_focus(shell::App& app);
+bool quicklook_has_focus(runtime::App& app);
 
 }  // namespace jorvabel::window::macos

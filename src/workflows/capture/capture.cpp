@@ -24,7 +24,7 @@ error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const
   return {};
 }
 
-clipboard::system::CaptureCallback capture_callback(shell::App& app, const state::AppState& state) {
+clipboard::system::CaptureCallback capture_callback(runtime::App& app, const state::AppState& state) {
   // Shares the event sink and the directories rather than holding the
   // application: the watcher thread is never joined, so it must not reach
   // into an App that the end of the process is taking down.
@@ -37,7 +37,7 @@ clipboard::system::CaptureCallback capture_callback(shell::App& app, const state
   };
 }
 
-error::Result<void> start(shell::App& app, const state::AppState& state,
+error::Result<void> start(runtime::App& app, const state::AppState& state,
                           std::shared_ptr<clipboard::source::SourceAppLookup> source) {
   if (!app.platform().pasteboard || !app.platform().events || !app.platform().directories) {
     return std::unexpected(error::AppError::platform("no clipboard service"));

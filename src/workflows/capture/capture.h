@@ -14,7 +14,7 @@
 #include "history/model/clip.h"
 #include "platform/directories.h"
 #include "settings/service/settings_service.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "state/app_state.h"
 #include "state/history_runtime.h"
 
@@ -38,7 +38,7 @@ error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const
 
 // The capture callback of the watcher: capture() over copies of the
 // runtime and settings handles and of app's event sink and directories.
-clipboard::system::CaptureCallback capture_callback(shell::App& app, const state::AppState& state);
+clipboard::system::CaptureCallback capture_callback(runtime::App& app, const state::AppState& state);
 
 // Starts the clipboard watcher, once per process, from the start-up
 // routine: reads the clipboard through app.platform().pasteboard, asks
@@ -47,7 +47,7 @@ clipboard::system::CaptureCallback capture_callback(shell::App& app, const state
 // app.platform().events. Returns at once; the watcher runs until the
 // process ends. Fails (Platform) when the watcher thread cannot be spawned
 // or the platform lacks its clipboard, event sink or directories.
-error::Result<void> start(shell::App& app, const state::AppState& state,
+error::Result<void> start(runtime::App& app, const state::AppState& state,
                           std::shared_ptr<clipboard::source::SourceAppLookup> source = nullptr);
 
 }  // namespace jorvabel::workflows::capture

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kTarget = "jorvabel_lib::workflows::paste_clip";
 
-paste::PasteOutcome after_write(shell::App& app, paste::PasteController& controller, paste::PasteSession session,
+paste::PasteOutcome after_write(runtime::App& app, paste::PasteController& controller, paste::PasteSession session,
                                 std::string_view window_label) {
   switch (app.platform().keys->permission()) {
     case platform::KeyPermission::Ready:
@@ -41,7 +41,7 @@ paste::PasteOutcome after_write(shell::App& app, paste::PasteController& control
 
 }  // namespace
 
-error::Result<paste::PasteOutcome> paste_clip(shell::App& app, const clipboard::system::SystemClipboard& clipboard,
+error::Result<paste::PasteOutcome> paste_clip(runtime::App& app, const clipboard::system::SystemClipboard& clipboard,
                                               const history::service::HistoryService& history,
                                               paste::PasteController& controller,
                                               const settings::service::SettingsService& settings,

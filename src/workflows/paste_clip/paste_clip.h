@@ -11,7 +11,7 @@
 #include "paste/outcome.h"
 #include "paste/paste_controller.h"
 #include "settings/service/settings_service.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::workflows::paste_clip {
 
@@ -20,7 +20,7 @@ namespace jorvabel::workflows::paste_clip {
 // they were; every outcome but AlreadyInProgress means the clip was written
 // (and marked used, unless that alone failed, which is only logged). The
 // busy claim is released on every path.
-error::Result<paste::PasteOutcome> paste_clip(shell::App& app, const clipboard::system::SystemClipboard& clipboard,
+error::Result<paste::PasteOutcome> paste_clip(runtime::App& app, const clipboard::system::SystemClipboard& clipboard,
                                               const history::service::HistoryService& history,
                                               paste::PasteController& controller,
                                               const settings::service::SettingsService& settings,

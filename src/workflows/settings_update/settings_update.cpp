@@ -28,7 +28,7 @@ error::AppError platform_error(std::string_view prefix, const error::AppError& s
   return error::AppError::platform(std::string(prefix) + service_error.text());
 }
 
-error::Result<void> set_login_item(shell::App& app, bool enabled) {
+error::Result<void> set_login_item(runtime::App& app, bool enabled) {
   auto& login_item = *app.platform().login_item;
   return enabled ? login_item.enable() : login_item.disable();
 }
@@ -44,7 +44,7 @@ std::string settings_changed_payload(const Settings& stored) {
 
 }  // namespace
 
-error::Result<Settings> update(shell::App& app, const settings::service::SettingsService& settings,
+error::Result<Settings> update(runtime::App& app, const settings::service::SettingsService& settings,
                                const state::HistoryRuntime& runtime, RetentionPass retention, Settings requested) {
   auto guard = settings.lock_mutation();
   if (!guard) return std::unexpected(std::move(guard.error()));
@@ -125,7 +125,7 @@ error::Result<Settings> update(shell::App& app, const settings::service::Setting
   return std::move(*stored);
 }
 
-error::Result<Settings> get(shell::App& app, const settings::service::SettingsService& settings) {
+error::Result<Settings> get(runtime::App& app, const settings::service::SettingsService& settings) {
   auto stored = settings.get_stored();
   if (!stored) return std::unexpected(std::move(stored.error()));
   auto live = app.platform().login_item->is_enabled();
@@ -134,7 +134,7 @@ error::Result<Settings> get(shell::App& app, const settings::service::SettingsSe
   return std::move(*stored);
 }
 
-error::Result<void> reconcile_autostart(shell::App& app, const settings::service::SettingsService& settings) {
+error::Result<void> reconcile_autostart(runtime::App& app, const settings::service::SettingsService& settings) {
   auto guard = settings.lock_mutation();
   if (!guard) return std::unexpected(std::move(guard.error()));
   auto stored = settings.get_stored();
@@ -148,7 +148,7 @@ error::Result<void> reconcile_autostart(shell::App& app, const settings::service
   return {};
 }
 
-std::vector<std::string> compensate(shell::App& app, std::string_view chord, bool newly_registered,
+std::vector<std::string> compensate(runtime::App& app, std::string_view chord, bool newly_registered,
                                     std::optional<bool> restore_autostart) {
   std::vector<std::string> rollback;
   if (restore_autostart) {
@@ -175,7 +175,7 @@ error::AppError with_compensation(error::AppError error, const std::vector<std::
   return error::AppError::platform(std::move(text));
 }
 
-error::Result<void> register_hotkey(shell::App& app, std::string_view chord) {
+error::Result<void> register_hotkey(runtime::App& app, std::string_view chord) {
   return app.platform().hotkeys->register_chord(chord, tray::toggle_on_press(app));
 }
 

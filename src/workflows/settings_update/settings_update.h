@@ -16,7 +16,7 @@
 #include "error/app_error.h"
 #include "settings/model.h"
 #include "settings/service/settings_service.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "state/history_environment.h"
 #include "state/history_runtime.h"
 
@@ -38,23 +38,23 @@ using RetentionPass = std::function<error::Result<std::uint64_t>(
 // hotkey this update registered; a failed undo turns the error into Platform
 // "{error}; compensation failed: {undo failures}". Retention and the
 // broadcast failing are only logged.
-error::Result<settings::model::Settings> update(shell::App& app, const settings::service::SettingsService& settings,
+error::Result<settings::model::Settings> update(runtime::App& app, const settings::service::SettingsService& settings,
                                                 const state::HistoryRuntime& runtime, RetentionPass retention,
                                                 settings::model::Settings requested);
 
 // The stored record with launch_at_login replaced by the login item's live
 // state. Takes no mutation lock.
-error::Result<settings::model::Settings> get(shell::App& app, const settings::service::SettingsService& settings);
+error::Result<settings::model::Settings> get(runtime::App& app, const settings::service::SettingsService& settings);
 
 // At start: makes the login item follow the stored launch_at_login, under
 // the mutation lock. Platform "failed to read autostart state: {}" or
 // "failed to reconcile autostart: {}" with the service's text.
-error::Result<void> reconcile_autostart(shell::App& app, const settings::service::SettingsService& settings);
+error::Result<void> reconcile_autostart(runtime::App& app, const settings::service::SettingsService& settings);
 
 // Undoes an update's outside changes: sets the login item back to
 // `restore_autostart` when given, unregisters `chord` when this update
 // registered it. Answers the texts of the undo steps that failed, in order.
-std::vector<std::string> compensate(shell::App& app, std::string_view chord, bool newly_registered,
+std::vector<std::string> compensate(runtime::App& app, std::string_view chord, bool newly_registered,
                                     std::optional<bool> restore_autostart);
 
 // `error` unchanged when nothing failed to undo; else Platform
@@ -64,6 +64,6 @@ error::AppError with_compensation(error::AppError error, const std::vector<std::
 
 // Registers `chord` with the handler that toggles the panels on every press
 // (tray::toggle_on_press). Answers the hotkey service's error unchanged.
-error::Result<void> register_hotkey(shell::App& app, std::string_view chord);
+error::Result<void> register_hotkey(runtime::App& app, std::string_view chord);
 
 }  // namespace jorvabel::workflows::settings_update

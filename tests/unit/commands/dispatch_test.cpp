@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/shell/shell_fixture.h"
+#include "unit/runtime/app_fixture.h"
 #include "support/log.h"
 
 namespace jorvabel {
@@ -25,31 +25,31 @@ Call call(std::string name, std::string args_json) {
 CommandTable echo_table() {
   CommandTable t;
   t.add(sync_row(
-      "page", [](shell::App&, std::string id, std::uint32_t size) { return Reply::value(to_json_text(id + ":" + std::to_string(size))); },
+      "page", [](runtime::App&, std::string id, std::uint32_t size) { return Reply::value(to_json_text(id + ":" + std::to_string(size))); },
       Arg<std::string>{"id"}, Arg<std::uint32_t>{"pageSize"}));
   t.add(sync_row(
-      "opt", [](shell::App&, std::optional<bool> b) { return Reply::value(b ? to_json_text(*b) : "\"absent\""); },
+      "opt", [](runtime::App&, std::optional<bool> b) { return Reply::value(b ? to_json_text(*b) : "\"absent\""); },
       OptArg<bool>{"plainText"}));
   t.add(sync_row(
-      "stateful", [](shell::App&, Flag& f, std::string) { return Reply::value(to_json_text(f.on)); },
+      "stateful", [](runtime::App&, Flag& f, std::string) { return Reply::value(to_json_text(f.on)); },
       Shared<Flag>{}, Arg<std::string>{"id"}));
-  t.add(sync_row("maybe", [](shell::App&, std::shared_ptr<Flag> f) { return Reply::value(f ? "1" : "null"); },
+  t.add(sync_row("maybe", [](runtime::App&, std::shared_ptr<Flag> f) { return Reply::value(f ? "1" : "null"); },
                  MaybeShared<Flag>{}));
-  t.add(sync_row("window", [](shell::App&, std::string w) { return Reply::value(to_json_text(w)); },
+  t.add(sync_row("window", [](runtime::App&, std::string w) { return Reply::value(to_json_text(w)); },
                  CallingWindow{}));
-  t.add(sync_row("fails", [](shell::App&) { return reply(error::Result<void>(std::unexpected(error::AppError::not_found()))); }));
-  t.add(sync_row("panics", [](shell::App&) -> Reply { throw shell::Panic("boom"); }));
-  t.add(async_row("later", [](shell::App& app, std::string id) {
-    auto v = shell::run_blocking(app.runtime(), [id] { return id + "!"; });
+  t.add(sync_row("fails", [](runtime::App&) { return reply(error::Result<void>(std::unexpected(error::AppError::not_found()))); }));
+  t.add(sync_row("panics", [](runtime::App&) -> Reply { throw runtime::Panic("boom"); }));
+  t.add(async_row("later", [](runtime::App& app, std::string id) {
+    auto v = runtime::run_blocking(app.runtime(), [id] { return id + "!"; });
     return reply(v);
   }, Arg<std::string>{"id"}));
-  t.add(async_row("job_panics", [](shell::App& app) {
-    return reply(shell::run_blocking(app.runtime(), []() -> int { throw shell::Panic("in job"); }));
+  t.add(async_row("job_panics", [](runtime::App& app) {
+    return reply(runtime::run_blocking(app.runtime(), []() -> int { throw runtime::Panic("in job"); }));
   }));
   return t;
 }
 
-Reply run_sync(testing::ShellFixture& f, const CommandTable& t, Call c) {
+Reply run_sync(testing::AppFixture& f, const CommandTable& t, Call c) {
   std::optional<Reply> answer;
   bool handled = dispatch_command(*f.app, t, std::move(c), [&](Reply r) { answer = std::move(r); });
   EXPECT_TRUE(handled);
@@ -57,14 +57,14 @@ Reply run_sync(testing::ShellFixture& f, const CommandTable& t, Call c) {
   return answer.value_or(Reply{});
 }
 
-Reply run_async(testing::ShellFixture& f, const CommandTable& t, Call c) {
+Reply run_async(testing::AppFixture& f, const CommandTable& t, Call c) {
   std::promise<Reply> answer;
   EXPECT_TRUE(dispatch_command(*f.app, t, std::move(c), [&](Reply r) { answer.set_value(std::move(r)); }));
   return answer.get_future().get();
 }
 
 TEST(Dispatch, ArgumentsAreTakenInOrderWithTheShellsTexts) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto t = echo_table();
   struct Case {
     const char* name;
@@ -100,7 +100,7 @@ TEST(Dispatch, ArgumentsAreTakenInOrderWithTheShellsTexts) {
 }
 
 TEST(Dispatch, RegisteredStateReachesTheBody) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto t = echo_table();
   f.app->states().manage(std::make_shared<Flag>(Flag{true}), "Flag");
   EXPECT_EQ(run_sync(f, t, call("stateful", R"({"id":"x"})")).json, "true");
@@ -108,7 +108,7 @@ TEST(Dispatch, RegisteredStateReachesTheBody) {
 }
 
 TEST(Dispatch, NamesMatchExactly) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto t = echo_table();
   for (const char* name : {"Page", "pagE", "page ", " page", ""}) {
     EXPECT_FALSE(dispatch_command(*f.app, t, call(name, "{}"), [](Reply) { ADD_FAILURE() << "answered"; }));
@@ -117,7 +117,7 @@ TEST(Dispatch, NamesMatchExactly) {
 }
 
 TEST(Dispatch, AnAppErrorAnswersItsCodeAndLogsOneLine) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto t = echo_table();
   support::log::ScopedCapture log;
   auto r = run_sync(f, t, call("fails", "{}"));
@@ -128,7 +128,7 @@ TEST(Dispatch, AnAppErrorAnswersItsCodeAndLogsOneLine) {
 }
 
 TEST(Dispatch, PanicsBecomePlatformErrorsAndTheDispatcherGoesOn) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto t = echo_table();
   support::log::ScopedCapture log;
   EXPECT_EQ(run_sync(f, t, call("panics", "{}")).json, R"({"code":"PLATFORM_ERROR"})");
@@ -141,7 +141,7 @@ TEST(Dispatch, PanicsBecomePlatformErrorsAndTheDispatcherGoesOn) {
 }
 
 TEST(Dispatch, AsyncRowsRefuseArgumentsFromTheirTask) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto t = echo_table();
   auto r = run_async(f, t, call("later", "{}"));
   EXPECT_EQ(r.json, R"("invalid args `id` for command `later`: command later missing required key id")");

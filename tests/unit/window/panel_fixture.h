@@ -24,11 +24,11 @@
 #include "platform/headless/desktop.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/xdg_directories.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 #include "state/app_state.h"
 #include "storage/database/database.h"
 #include "support/log.h"
-#include "unit/shell/shell_fixture.h"
+#include "unit/runtime/app_fixture.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
@@ -98,7 +98,7 @@ struct PanelFixture {
   std::shared_ptr<testing::RecordedEvents> events = std::make_shared<testing::RecordedEvents>();
   std::shared_ptr<platform::headless::ManualClock> clock = std::make_shared<platform::headless::ManualClock>();
   platform::headless::HeadlessDesktop desktop{clock};
-  std::unique_ptr<shell::App> app;
+  std::unique_ptr<runtime::App> app;
   std::shared_ptr<state::AppState> state;
   std::shared_ptr<window::lifecycle::PanelLifecycleState> lifecycle;
   std::shared_ptr<window::QuickSelectionState> quick_selection;
@@ -113,7 +113,7 @@ struct PanelFixture {
     p.directories = std::make_shared<platform::XdgDirectories>(
         "test.id", [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     desktop.install(p);
-    app = std::make_unique<shell::App>(std::move(p), std::vector<std::string>{"jorvabel"});
+    app = std::make_unique<runtime::App>(std::move(p), std::vector<std::string>{"jorvabel"});
     for (const char* label : {"main", "quick"}) {
       auto w = desktop.windows->window(label);
       EXPECT_TRUE(w->make_panel());

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "unit/commands/updater/fake_update_service.h"
-#include "unit/shell/shell_fixture.h"
+#include "unit/runtime/app_fixture.h"
 
 namespace jorvabel::commands::updater {
 namespace {
@@ -20,7 +20,7 @@ std::string event(std::string_view rid, std::string_view kind, std::string_view 
 
 class Download : public ::testing::Test {
  protected:
-  testing::ShellFixture shell;
+  testing::AppFixture shell;
   std::shared_ptr<FakeUpdateService> service = std::make_shared<FakeUpdateService>();
   std::shared_ptr<UpdaterDownloadState> state = std::make_shared<UpdaterDownloadState>();
   std::shared_ptr<jorvabel::updater::UpdaterPlugin> plugin;
@@ -164,7 +164,7 @@ TEST_F(Download, OutcomesOfFailedAttempts) {
       {"thrown", {"throw"}, event("r1", "error", "null", R"("the service broke")"), 1},
   };
   for (const auto& c : cases) {
-    testing::ShellFixture fresh;
+    testing::AppFixture fresh;
     std::swap(shell.events, fresh.events);
     std::swap(shell.app, fresh.app);
     service = std::make_shared<FakeUpdateService>();

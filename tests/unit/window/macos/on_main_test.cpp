@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/shell/shell_fixture.h"
+#include "unit/runtime/app_fixture.h"
 
 namespace jorvabel {
 namespace {
@@ -14,14 +14,14 @@ namespace {
 using window::macos::on_main;
 
 TEST(OnMain, RunsInlineOnTheMainThread) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto value = on_main(*f.app, [] { return 7; });
   ASSERT_TRUE(value);
   EXPECT_EQ(*value, 7);
 }
 
 TEST(OnMain, PostsFromAnotherThreadAndAnswersTheValue) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto answer = std::async(std::launch::async, [&] {
     auto r = on_main(*f.app, [&] { return f.app->is_main_thread(); });
     f.app->exit(0);
@@ -36,7 +36,7 @@ TEST(OnMain, PostsFromAnotherThreadAndAnswersTheValue) {
 // The main thread is busy past the bound: the caller gets the bridge error
 // and the job, still queued, never runs.
 TEST(OnMain, ATimedOutJobIsDroppedAndNeverRuns) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   std::atomic<bool> ran{false};
   std::promise<void> timed_out;
   auto released = timed_out.get_future().share();
@@ -56,9 +56,9 @@ TEST(OnMain, ATimedOutJobIsDroppedAndNeverRuns) {
 }
 
 TEST(OnMain, APanickingJobAnswersTheBridgeErrorAtOnce) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   auto caller = std::async(std::launch::async, [&] {
-    auto r = on_main(*f.app, []() -> int { throw shell::Panic("boom"); }, std::chrono::seconds(30));
+    auto r = on_main(*f.app, []() -> int { throw runtime::Panic("boom"); }, std::chrono::seconds(30));
     f.app->exit(0);
     return r;
   });
@@ -69,7 +69,7 @@ TEST(OnMain, APanickingJobAnswersTheBridgeErrorAtOnce) {
 }
 
 TEST(OnMain, AnEndedLoopRefusesThePost) {
-  testing::ShellFixture f;
+  testing::AppFixture f;
   f.app->exit(0);
   auto r = std::async(std::launch::async, [&] { return on_main(*f.app, [] { return 1; }); }).get();
   ASSERT_FALSE(r);

@@ -13,10 +13,10 @@
 #include <fmt/format.h>
 
 #include "error/app_error.h"
-#include "shell/panic.h"
-#include "shell/thread_pool.h"
+#include "runtime/panic.h"
+#include "runtime/thread_pool.h"
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 class Runtime {
  public:
@@ -74,4 +74,4 @@ error::Result<T> run_blocking(Runtime& runtime, F job) {
   }
 }
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

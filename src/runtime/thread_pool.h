@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 class ThreadPool {
  public:
@@ -43,4 +43,4 @@ class ThreadPool {
   bool stopping_ = false;
 };
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

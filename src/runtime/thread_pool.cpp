@@ -1,10 +1,10 @@
-#include "shell/thread_pool.h"
+#include "runtime/thread_pool.h"
 
 #include <pthread.h>
 
-#include "shell/panic.h"
+#include "runtime/panic.h"
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 ThreadPool::ThreadPool(std::string name, std::size_t max_threads)
     : name_(std::move(name)), max_threads_(max_threads == 0 ? 1 : max_threads) {}
@@ -51,4 +51,4 @@ void ThreadPool::work() {
   }
 }
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

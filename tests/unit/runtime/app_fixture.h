@@ -1,4 +1,4 @@
-// An App on the headless main loop with events recorded, for shell tests.
+// An App on the headless main loop with events recorded, for the run-time, window and command tests.
 #pragma once
 
 #include <chrono>
@@ -12,7 +12,7 @@
 
 #include "platform/headless/glib_main_loop.h"
 #include "platform/xdg_directories.h"
-#include "shell/app.h"
+#include "runtime/app.h"
 
 namespace jorvabel::testing {
 
@@ -33,18 +33,18 @@ class RecordedEvents : public platform::EventSink {
   std::vector<std::pair<std::string, std::string>> events_;
 };
 
-struct ShellFixture {
+struct AppFixture {
   std::shared_ptr<platform::headless::GlibMainLoop> loop = std::make_shared<platform::headless::GlibMainLoop>();
   std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
-  std::unique_ptr<shell::App> app;
+  std::unique_ptr<runtime::App> app;
 
-  ShellFixture() {
+  AppFixture() {
     platform::Platform p;
     p.main_loop = loop;
     p.events = events;
     p.directories = std::make_shared<platform::XdgDirectories>(
         "test.id", [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
-    app = std::make_unique<shell::App>(std::move(p), std::vector<std::string>{"jorvabel"});
+    app = std::make_unique<runtime::App>(std::move(p), std::vector<std::string>{"jorvabel"});
   }
 };
 

@@ -1,4 +1,4 @@
-// Shared states kept by the shell for the life of the process, one per type,
+// Shared states kept by the program for the life of the process, one per type,
 // looked up by type. Start-up registers them once, before any command runs,
 // and never replaces them; lookups may come from any thread.
 #pragma once
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 class StateRegistry {
  public:
@@ -59,4 +59,4 @@ class StateRegistry {
   std::vector<Entry> entries_;
 };
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

@@ -1,7 +1,7 @@
 // Panics: an exception that escapes a job, a thread's body or a main-loop
 // job. Each such boundary catches it, logs ERROR "panic at {}: {}" (target
 // "jorvabel_lib") and turns it into a failure of that job; the process goes
-// on. Code that wants to fail that way on purpose throws shell::Panic, which
+// on. Code that wants to fail that way on purpose throws runtime::Panic, which
 // records where it was thrown.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 class Panic : public std::runtime_error {
  public:
@@ -28,7 +28,7 @@ class Panic : public std::runtime_error {
 std::string panic_message(const std::exception_ptr& error);
 
 // Logs the panic line for a caught exception. The location is where a
-// shell::Panic was thrown, else `boundary` (where it was caught). Answers
+// runtime::Panic was thrown, else `boundary` (where it was caught). Answers
 // the message.
 std::string log_panic(const std::exception_ptr& error,
                       std::source_location boundary = std::source_location::current());
@@ -42,4 +42,4 @@ bool run_guarded(const std::function<void()>& body,
 // installed before it. Installed once by start-up.
 void install_panic_hook();
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace jorvabel::shell::config {
+namespace jorvabel::runtime::identity {
 
 inline constexpr std::string_view kProductName = "Jorvabel";
 // The application version, e.g. "0.13.0". Defined in src/app/version.cpp,
@@ -19,4 +19,4 @@ inline constexpr std::string_view kReleaseNotesPage = "https://jorvabel.app/chan
 inline constexpr std::string_view kRepositoryPage = "https://git.jorvabel.app/jorvabel/jorvabel";
 inline constexpr std::string_view kQuickLookInstallPage = "https://jorvabel.app/docs/quick-look";
 
-}  // namespace jorvabel::shell::config
+}  // namespace jorvabel::runtime::identity

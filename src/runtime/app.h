@@ -1,5 +1,5 @@
 // The application handle: what every command body, window operation and
-// background job is given to reach the shell. One App lives for the whole
+// background job is given to reach the program. One App lives for the whole
 // process; it outlives every job it runs (its destructor stops the run time
 // before anything else goes), so jobs may hold a plain reference to it.
 #pragma once
@@ -11,10 +11,10 @@
 
 #include "error/app_error.h"
 #include "platform/platform.h"
-#include "shell/runtime.h"
-#include "shell/state_registry.h"
+#include "runtime/runtime.h"
+#include "runtime/state_registry.h"
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 class App {
  public:
@@ -52,4 +52,4 @@ class App {
   Runtime runtime_;
 };
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

@@ -1,6 +1,6 @@
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 Runtime::Runtime(std::size_t workers, std::size_t blocking_threads)
     : workers_("jorvabel-worker", workers), blocking_("jorvabel-blocking", blocking_threads) {}
@@ -16,4 +16,4 @@ void Runtime::shutdown() {
   blocking_.stop();
 }
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

@@ -1,10 +1,10 @@
-#include "shell/panic.h"
+#include "runtime/panic.h"
 
 #include <fmt/format.h>
 
 #include "support/log.h"
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 std::string panic_message(const std::exception_ptr& error) {
   try {
@@ -57,4 +57,4 @@ void install_panic_hook() {
   });
 }
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

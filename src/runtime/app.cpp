@@ -1,8 +1,8 @@
-#include "shell/app.h"
+#include "runtime/app.h"
 
-#include "shell/panic.h"
+#include "runtime/panic.h"
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 App::App(platform::Platform platform, std::vector<std::string> args)
     : platform_(std::move(platform)), args_(std::move(args)) {}
@@ -21,4 +21,4 @@ error::Result<void> App::post(std::function<void()> job) {
 
 void App::exit(int status) { platform_.main_loop->quit(status); }
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

@@ -1,4 +1,4 @@
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 #include <pthread.h>
 
@@ -19,10 +19,10 @@ std::string thread_name() {
 }
 
 TEST(Runtime, BlockingJobsRunOnTheirOwnPoolAndAnswerTheirValue) {
-  shell::Runtime runtime(1, 4);
+  runtime::Runtime runtime(1, 4);
   std::promise<std::pair<std::string, std::string>> names;
   ASSERT_TRUE(runtime.spawn([&] {
-    auto job = shell::run_blocking(runtime, [] { return thread_name(); });
+    auto job = runtime::run_blocking(runtime, [] { return thread_name(); });
     names.set_value({thread_name(), job.value_or("")});
   }));
   auto [worker, job] = names.get_future().get();
@@ -33,17 +33,17 @@ TEST(Runtime, BlockingJobsRunOnTheirOwnPoolAndAnswerTheirValue) {
 // A single worker waiting on a long blocking job does not keep a second
 // blocking job from running: the pool grows instead of queueing behind it.
 TEST(Runtime, ABusyBlockingJobDoesNotHoldTheNextOne) {
-  shell::Runtime runtime(2, 4);
+  runtime::Runtime runtime(2, 4);
   std::mutex mutex;
   std::condition_variable changed;
   bool second_ran = false;
   auto first = std::async(std::launch::async, [&] {
-    return shell::run_blocking(runtime, [&] {
+    return runtime::run_blocking(runtime, [&] {
       std::unique_lock lock(mutex);
       return changed.wait_for(lock, std::chrono::seconds(5), [&] { return second_ran; });
     });
   });
-  auto second = shell::run_blocking(runtime, [&] {
+  auto second = runtime::run_blocking(runtime, [&] {
     std::lock_guard lock(mutex);
     second_ran = true;
     changed.notify_all();
@@ -53,10 +53,10 @@ TEST(Runtime, ABusyBlockingJobDoesNotHoldTheNextOne) {
 }
 
 TEST(Runtime, AStoppedRunTimeRefusesWork) {
-  shell::Runtime runtime(1, 1);
+  runtime::Runtime runtime(1, 1);
   runtime.shutdown();
   EXPECT_FALSE(runtime.spawn([] {}));
-  auto refused = shell::run_blocking(runtime, [] { return 1; });
+  auto refused = runtime::run_blocking(runtime, [] { return 1; });
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), error::AppError::Kind::Platform);
 }
