@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "runtime/events.h"
 #include "state/app_state.h"
 #include "support/log.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
@@ -92,7 +93,7 @@ void show_on_main(runtime::App& app, std::string_view label) {
   } else {
     support::log::warn(kTarget, "show_panel: native panel did not acquire keyboard focus");
   }
-  if (label == "quick") (void)app.emit("quick_panel_shown", "null");
+  if (label == "quick") (void)app.emit(runtime::events::kQuickPanelShown, "null");
 }
 
 // The debounce's second half, on the main thread.
@@ -177,7 +178,7 @@ void toggle_from_tray(runtime::App& app, std::string_view label, std::optional<p
 
 void emit_main_request(runtime::App& app, const MainPanelRequest& request) {
   if (!app.platform().windows->window("main")) return;
-  (void)app.emit("main_panel_shown", to_json_text(request));
+  (void)app.emit(runtime::events::kMainPanelShown, to_json_text(request));
 }
 
 error::Result<void> hide_panel(runtime::App& app, std::string_view label, HideReason reason) {

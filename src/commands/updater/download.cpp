@@ -6,7 +6,7 @@
 #include <exception>
 #include <limits>
 
-#include "commands/events.h"
+#include "runtime/events.h"
 #include "runtime/runtime.h"
 #include "support/json.h"
 
@@ -111,7 +111,7 @@ void emit(runtime::App& app, std::string_view request_id, std::string_view kind,
   w.optional_number("percent", percent ? std::optional<std::uint64_t>(*percent) : std::nullopt);
   w.optional_string("error", error ? std::optional<std::string>(std::string(*error)) : std::nullopt);
   w.finish();
-  (void)app.emit(events::kUpdateDownload, payload);
+  (void)app.emit(runtime::events::kUpdateDownload, payload);
 }
 
 bool is_transient_network_error(std::string_view text) {

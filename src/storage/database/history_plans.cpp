@@ -440,21 +440,9 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
     facets.type_counts = std::move(*counted);
     for (const auto& [type, n] : facets.type_counts) facets.type_total += n;
   } else {
-    const QueryConditions c = conditions(types, MatchJoin::Lookup);
-    auto stmt = conn.prepare(
-        fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(c.conditions)));
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto bound = bind_params(*stmt, c.params); !bound) return std::unexpected(bound.error());
-    auto walked = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> Result<void> {
-      auto type = row.column_text(0);
-      if (!type) return std::unexpected(type.error());
-      auto count = row.column_uint64(1);
-      if (!count) return std::unexpected(count.error());
-      facets.type_counts[std::move(*type)] = *count;
-      facets.type_total += *count;
-      return {};
-    });
-    if (!walked) return std::unexpected(walked.error());
+    if (auto counted = count_types_where(conn, conditions(types, MatchJoin::Lookup), facets); !counted) {
+      return std::unexpected(counted.error());
+    }
   }
   if (facets.sources.empty()) return facets;
 

@@ -150,22 +150,8 @@ error::Result<HistoryFacets> Database::history_facets(const HistoryQuery& query,
   if (search_.plans == SearchPlans::Indexed) return plans::history_facets(**conn, query, source_query, search_.short_terms);
 
   HistoryFacets facets;
-  {
-    const QueryConditions filter = query_conditions(query, false, true);
-    auto stmt = (*conn)->prepare(
-        fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(filter.conditions)));
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto bound = bind_params(*stmt, filter.params); !bound) return std::unexpected(bound.error());
-    auto counted = sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> error::Result<void> {
-      auto type = row.column_text(0);
-      if (!type) return std::unexpected(type.error());
-      auto count = row.column_uint64(1);
-      if (!count) return std::unexpected(count.error());
-      facets.type_counts[std::move(*type)] = *count;
-      facets.type_total += *count;
-      return {};
-    });
-    if (!counted) return std::unexpected(counted.error());
+  if (auto counted = count_types_where(**conn, query_conditions(query, false, true), facets); !counted) {
+    return std::unexpected(counted.error());
   }
 
   {

@@ -1,6 +1,9 @@
 #include "storage/database/query_conditions.h"
 
+#include <fmt/format.h>
+
 #include "storage/sqlite/bind.h"
+#include "storage/sqlite/connection.h"
 #include "storage/sqlite/statement.h"
 #include "support/rfc3339.h"
 #include "support/unicode.h"
@@ -98,6 +101,23 @@ error::Result<void> bind_params(sqlite::Statement& statement, std::span<const Qu
     ++index;
   }
   return {};
+}
+
+error::Result<void> count_types_where(sqlite::Connection& conn, const QueryConditions& filter,
+                                      history::model::HistoryFacets& facets) {
+  auto stmt = conn.prepare(
+      fmt::format("SELECT content_type, COUNT(*) FROM clips c{} GROUP BY content_type", where_clause(filter.conditions)));
+  if (!stmt) return std::unexpected(stmt.error());
+  if (auto bound = bind_params(*stmt, filter.params); !bound) return std::unexpected(bound.error());
+  return sqlite::for_each_row(*stmt, [&](const sqlite::Statement& row) -> error::Result<void> {
+    auto type = row.column_text(0);
+    if (!type) return std::unexpected(type.error());
+    auto count = row.column_uint64(1);
+    if (!count) return std::unexpected(count.error());
+    facets.type_counts[std::move(*type)] = *count;
+    facets.type_total += *count;
+    return {};
+  });
 }
 
 }  // namespace jorvabel::storage::database

@@ -14,6 +14,7 @@
 #include "history/model/query.h"
 
 namespace jorvabel::storage::sqlite {
+class Connection;
 class Statement;
 }
 
@@ -64,5 +65,11 @@ std::string where_clause(std::span<const std::string> conditions);
 
 // Binds `params` to the placeholders 1..n of `statement`. Fails with Storage.
 error::Result<void> bind_params(sqlite::Statement& statement, std::span<const QueryParam> params);
+
+// The facets' type counts: sets facets.type_counts to the number of clips of
+// each content type that `filter` selects (alias "c") and adds each to
+// facets.type_total. Fails with Storage.
+error::Result<void> count_types_where(sqlite::Connection& conn, const QueryConditions& filter,
+                                      history::model::HistoryFacets& facets);
 
 }  // namespace jorvabel::storage::database

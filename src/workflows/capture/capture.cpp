@@ -1,5 +1,6 @@
 #include "workflows/capture/capture.h"
 
+#include "runtime/events.h"
 #include "support/json.h"
 #include "workflows/clip_actions/apply_retention.h"
 
@@ -20,7 +21,7 @@ error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const
     return stored;
   });
   if (!id) return std::unexpected(id.error());
-  emit(kHistoryChanged, support::json::write(nlohmann::json{{"latest_id", *id}}));
+  emit(runtime::events::kHistoryChanged, support::json::write(nlohmann::json{{"latest_id", *id}}));
   return {};
 }
 

@@ -20,8 +20,6 @@
 
 namespace jorvabel::workflows::capture {
 
-inline constexpr std::string_view kHistoryChanged = "history_changed";
-
 // Sends one event to every window; failures are the sender's to ignore.
 using Emit = std::function<void(std::string_view event, std::string payload_json)>;
 

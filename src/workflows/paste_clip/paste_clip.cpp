@@ -4,6 +4,7 @@
 #include "support/log.h"
 #include "window/macos/on_main.h"
 #include "window/panels.h"
+#include "workflows/clip_actions/copy_clip.h"
 
 namespace jorvabel::workflows::paste_clip {
 namespace {
@@ -49,15 +50,8 @@ error::Result<paste::PasteOutcome> paste_clip(runtime::App& app, const clipboard
   auto session = controller.try_begin();
   if (!session) return paste::PasteOutcome::AlreadyInProgress;
 
-  auto stored = settings.get_stored();
-  if (!stored) return std::unexpected(stored.error());
-  auto flavors = history.database()->get_flavors(id);
-  if (!flavors) return std::unexpected(flavors.error());
-  if (auto written = clipboard.write(std::move(*flavors), plain_text, stored->trim_whitespace); !written) {
-    return std::unexpected(written.error());
-  }
-  if (auto used = history.mark_used(id, stored->move_used_to_top); !used) {
-    support::log::warn(kTarget, "clipboard write succeeded but history usage update failed: {}", used.error());
+  if (auto copied = clip_actions::copy_clip(clipboard, history, settings, id, plain_text); !copied) {
+    return std::unexpected(copied.error());
   }
 
   paste::PasteOutcome outcome = after_write(app, controller, std::move(*session), window_label);

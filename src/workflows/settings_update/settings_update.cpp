@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/hotkey_chord.h"
+#include "runtime/events.h"
 #include "settings/hotkey/validate.h"
 #include "support/json.h"
 #include "support/log.h"
@@ -117,9 +118,9 @@ error::Result<Settings> update(runtime::App& app, const settings::service::Setti
     support::log::warn(kTarget, "settings saved but immediate history cleanup failed; capture will retry: {}",
                        removed.error());
   } else if (*removed > 0) {
-    (void)app.emit("history_changed", R"({"latest_id":null})");
+    (void)app.emit(runtime::events::kHistoryChanged, R"({"latest_id":null})");
   }
-  if (auto sent = app.emit("settings_changed", settings_changed_payload(*stored)); !sent) {
+  if (auto sent = app.emit(runtime::events::kSettingsChanged, settings_changed_payload(*stored)); !sent) {
     support::log::warn(kTarget, "settings saved but UI preference broadcast failed: {}", sent.error());
   }
   return std::move(*stored);

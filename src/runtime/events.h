@@ -1,4 +1,4 @@
-// The back-end events, each sent to every window. Payloads are JSON:
+// The back-end events, each sent to every window through runtime::App::emit. Payloads are JSON:
 //   history_changed              {"latest_id": id or null}
 //   settings_changed             {"theme", "language"}
 //   main_panel_shown             {"selectedId", "settings", "permissionGuide"}
@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-namespace jorvabel::commands::events {
+namespace jorvabel::runtime::events {
 
 inline constexpr std::string_view kHistoryChanged = "history_changed";
 inline constexpr std::string_view kSettingsChanged = "settings_changed";
@@ -21,4 +21,4 @@ inline constexpr std::string_view kRuntimeModeChanged = "runtime_mode_changed";
 inline constexpr std::string_view kPermissionRestartRequested = "permission_restart_requested";
 inline constexpr std::string_view kUpdateDownload = "jorvabel://update-download";
 
-}  // namespace jorvabel::commands::events
+}  // namespace jorvabel::runtime::events
