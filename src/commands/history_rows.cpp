@@ -6,9 +6,9 @@
 #include "commands/dispatch.h"
 #include "commands/rows.h"
 #include "state/app_state.h"
-#include "workflows/clip_actions/copy_clip.h"
 #include "window/panel_states.h"
 #include "window/panels.h"
+#include "workflows/clip_actions/copy_clip.h"
 
 namespace jorvabel::commands {
 

@@ -53,10 +53,10 @@ void add_settings_rows(CommandTable& table) {
 
   table.add(sync_row(
       "set_hotkey_recording",
-      [](runtime::App& app, body::HotkeyRecordingState& flag, bool recording) {
+      [](runtime::App& app, state::HotkeyRecordingState& flag, bool recording) {
         return reply(body::set_hotkey_recording(app, flag, recording));
       },
-      Shared<body::HotkeyRecordingState>{}, Arg<bool>{"recording"}));
+      Shared<state::HotkeyRecordingState>{}, Arg<bool>{"recording"}));
 
   table.add(sync_row("perform_pager_haptic", [](runtime::App& app) {
     body::perform_pager_haptic(app);

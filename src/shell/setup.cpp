@@ -5,23 +5,22 @@
 #include <optional>
 #include <system_error>
 
-#include "commands/settings/hotkey_recording_state.h"
+#include "clipboard/source/tracker.h"
 #include "commands/updater/download_state.h"
 #include "config/updater_config.h"
 #include "demo/cleanup.h"
 #include "onboarding/service/onboarding_service.h"
+#include "runtime/identity.h"
+#include "runtime/panic.h"
 #include "settings/hotkey/validate.h"
 #include "settings/model.h"
 #include "shell/autostart.h"
-#include "runtime/identity.h"
 #include "shell/executable_path.h"
-#include "runtime/panic.h"
 #include "startup/startup_failure.h"
 #include "state/app_state.h"
+#include "state/hotkey_recording_state.h"
 #include "storage/database/database.h"
 #include "storage/database/settings_table.h"
-#include "clipboard/source/tracker.h"
-#include "workflows/settings_update/settings_update.h"
 #include "support/log.h"
 #include "tray/tray.h"
 #include "updater/plugin.h"
@@ -29,6 +28,7 @@
 #include "window/panel_states.h"
 #include "window/panels.h"
 #include "workflows/capture/capture.h"
+#include "workflows/settings_update/settings_update.h"
 
 namespace jorvabel::shell {
 
@@ -149,7 +149,7 @@ error::Result<void> setup(runtime::App& app) {
   states.manage(std::make_shared<window::lifecycle::PanelLifecycleState>(), "window::lifecycle::PanelLifecycleState");
   states.manage(std::make_shared<window::QuickSelectionState>(), "window::QuickSelectionState");
   states.manage(std::make_shared<window::PreviewState>(), "window::PreviewState");
-  states.manage(std::make_shared<commands::settings::HotkeyRecordingState>(),
+  states.manage(std::make_shared<state::HotkeyRecordingState>(),
                 "commands::settings::HotkeyRecordingState");
   states.manage(std::make_shared<commands::updater::UpdaterDownloadState>(),
                 "commands::updater::UpdaterDownloadState");

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "commands/settings/hotkey_recording_state.h"
 #include "settings/model.h"
 #include "state/app_state.h"
+#include "state/hotkey_recording_state.h"
 #include "tray/tray_icon.h"
 #include "window/panels.h"
 
@@ -57,7 +57,7 @@ void handle_tray_event(runtime::App& app, const StatusItemEvent& event) {
 error::Result<void> register_panel_hotkey(runtime::App& app, std::string_view chord) {
   platform::HotkeyHandler handler{std::string(kPanelHotkeyKind), [&app](const platform::HotkeyEvent& event) {
                                     if (event.state != platform::HotkeyState::Pressed) return;
-                                    auto recording = app.states().get<commands::settings::HotkeyRecordingState>();
+                                    auto recording = app.states().get<state::HotkeyRecordingState>();
                                     if (recording && recording->recording.load()) return;
                                     window::toggle_panel(app);
                                   }};

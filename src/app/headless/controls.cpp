@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/reply.h"
-#include "commands/settings/hotkey_recording_state.h"
 #include "headless/driver.h"
 #include "runtime/runtime.h"
 #include "state/app_state.h"
+#include "state/hotkey_recording_state.h"
 #include "support/crypto.h"
 #include "updater/plugin.h"
 #include "window/lifecycle/panel_lifecycle_state.h"
@@ -354,7 +354,7 @@ Json inspect(Driver& d) {
   } else {
     out["paste"] = nullptr;
   }
-  auto recording = d.app().states().get<commands::settings::HotkeyRecordingState>();
+  auto recording = d.app().states().get<state::HotkeyRecordingState>();
   out["recording"] = recording ? Json(recording->recording.load()) : Json(nullptr);
   Json chords = Json::array();
   for (const auto& held : f.hotkeys->held()) chords.push_back({{"chord", held.chord}, {"kind", held.kind}});

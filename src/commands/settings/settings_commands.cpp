@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "commands/settings/hotkey_recording_state.h"
 #include "runtime/identity.h"
+#include "state/hotkey_recording_state.h"
 #include "support/log.h"
 #include "tray/tray.h"
 
@@ -36,7 +36,7 @@ error::Result<void> open_log_dir(runtime::App& app) {
 
 void perform_pager_haptic(runtime::App& app) { app.platform().haptics->perform_alignment(); }
 
-error::Result<void> set_hotkey_recording(runtime::App& app, HotkeyRecordingState& flag, bool recording) {
+error::Result<void> set_hotkey_recording(runtime::App& app, state::HotkeyRecordingState& flag, bool recording) {
   flag.recording.store(recording);
   auto state = app.states().get<state::AppState>();
   if (!state) return std::unexpected(error::AppError::platform("state not managed"));

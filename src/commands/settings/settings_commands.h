@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-#include "commands/settings/hotkey_recording_state.h"
 #include "error/app_error.h"
 #include "runtime/app.h"
 #include "state/app_state.h"
+#include "state/hotkey_recording_state.h"
 
 namespace jorvabel::commands::settings {
 
@@ -29,6 +29,6 @@ void perform_pager_haptic(runtime::App& app);
 // Stores `recording` first; then unregisters (true) or registers again
 // with the press handler (false) the stored chord. A failed read is
 // Platform with its message; a hotkey-service failure HotkeyUnavailable.
-error::Result<void> set_hotkey_recording(runtime::App& app, HotkeyRecordingState& flag, bool recording);
+error::Result<void> set_hotkey_recording(runtime::App& app, state::HotkeyRecordingState& flag, bool recording);
 
 }  // namespace jorvabel::commands::settings

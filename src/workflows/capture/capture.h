@@ -13,8 +13,8 @@
 #include "error/app_error.h"
 #include "history/model/clip.h"
 #include "platform/directories.h"
-#include "settings/service/settings_service.h"
 #include "runtime/app.h"
+#include "settings/service/settings_service.h"
 #include "state/app_state.h"
 #include "state/history_runtime.h"
 

@@ -10,8 +10,8 @@
 #include "history/service/history_service.h"
 #include "paste/outcome.h"
 #include "paste/paste_controller.h"
-#include "settings/service/settings_service.h"
 #include "runtime/app.h"
+#include "settings/service/settings_service.h"
 
 namespace jorvabel::workflows::paste_clip {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "error/app_error.h"
+#include "runtime/app.h"
 #include "settings/model.h"
 #include "settings/service/settings_service.h"
-#include "runtime/app.h"
 #include "state/history_environment.h"
 #include "state/history_runtime.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/runtime/app_fixture.h"
 #include "support/log.h"
+#include "unit/runtime/app_fixture.h"
 
 namespace jorvabel {
 namespace {

@@ -20,12 +20,12 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/settings/hotkey_recording_state.h"
 #include "platform/headless/desktop.h"
 #include "platform/headless/manual_clock.h"
 #include "platform/xdg_directories.h"
 #include "runtime/app.h"
 #include "state/app_state.h"
+#include "state/hotkey_recording_state.h"
 #include "storage/database/database.h"
 #include "support/log.h"
 #include "unit/runtime/app_fixture.h"
@@ -103,7 +103,7 @@ struct PanelFixture {
   std::shared_ptr<window::lifecycle::PanelLifecycleState> lifecycle;
   std::shared_ptr<window::QuickSelectionState> quick_selection;
   std::shared_ptr<window::PreviewState> preview;
-  std::shared_ptr<commands::settings::HotkeyRecordingState> recording;
+  std::shared_ptr<state::HotkeyRecordingState> recording;
 
   // `register_states` false leaves the program as start-up failure mode does.
   explicit PanelFixture(bool register_states = true) {
@@ -126,7 +126,7 @@ struct PanelFixture {
     lifecycle = std::make_shared<window::lifecycle::PanelLifecycleState>();
     quick_selection = std::make_shared<window::QuickSelectionState>();
     preview = std::make_shared<window::PreviewState>();
-    recording = std::make_shared<commands::settings::HotkeyRecordingState>();
+    recording = std::make_shared<state::HotkeyRecordingState>();
     app->states().manage(state, "state::AppState");
     app->states().manage(lifecycle, "window::lifecycle::PanelLifecycleState");
     app->states().manage(quick_selection, "window::QuickSelectionState");

@@ -5,10 +5,10 @@
 
 #include <atomic>
 
-namespace jorvabel::commands::settings {
+namespace jorvabel::state {
 
 struct HotkeyRecordingState {
   std::atomic<bool> recording{false};
 };
 
-}  // namespace jorvabel::commands::settings
+}  // namespace jorvabel::state
