@@ -122,6 +122,7 @@ async function main() {
             await testCase.run({
               page,
               origin: server.origin,
+              mockScript,
               entryHashes: server.entryHashes,
               screenshot: (file, target = page) => target.screenshot({ path: path.join(resultsDir, `${suite.name}-${file}.png`) }),
               open: (route, options) => load(page, route, options),

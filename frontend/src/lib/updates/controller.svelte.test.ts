@@ -270,9 +270,11 @@ describe('UpdateController transitions', () => {
     const fake = fakeLogic();
     const controller = new UpdateController(fake.logic);
     await entry.start?.(controller, fake);
+    const checksBefore = controller.checksCompleted;
     await entry.act(controller, fake);
     expect(snapshot(controller)).toEqual(entry.state);
     expect(fake.calls).toEqual(entry.calls);
+    expect(controller.checksCompleted - checksBefore).toBe(entry.calls.filter((call) => call === 'check').length);
   });
 
   it('a failed skip leaves the state as it was and passes the failure on', async () => {

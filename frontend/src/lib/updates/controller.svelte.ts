@@ -41,6 +41,7 @@ export class UpdateController {
   #appVersion = $state('…');
   #skippedVersion = $state<string | null>(null);
   #displayStatus = $state<UpdateDisplayStatus | null>(null);
+  #checksCompleted = $state(0);
   #busy = false;
   #hydrated = false;
   #download: Promise<void> | null = null;
@@ -74,6 +75,10 @@ export class UpdateController {
   get displayStatus(): UpdateDisplayStatus | null {
     return this.#displayStatus;
   }
+  /** Counts the checks that have ended (any outcome); the Settings view refreshes its stamp on each. */
+  get checksCompleted(): number {
+    return this.#checksCompleted;
+  }
   get hydrated(): boolean {
     return this.#hydrated;
   }
@@ -106,6 +111,14 @@ export class UpdateController {
     const previousPhase = this.#phase;
     this.#phase = 'checking';
     this.#clearError();
+    try {
+      await this.#applyCheck(previousVersion, previousPhase);
+    } finally {
+      this.#checksCompleted += 1;
+    }
+  }
+
+  async #applyCheck(previousVersion: string | null, previousPhase: UpdatePhase): Promise<void> {
     let result;
     try {
       result = await this.#logic.checkForUpdate();
