@@ -5,6 +5,7 @@ import { mainSuites } from './main-cases.mjs';
 import { onboardingSuites } from './onboarding-cases.mjs';
 import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
 import { settingsSuites } from './settings-cases.mjs';
+import { updatesSuites } from './updates-cases.mjs';
 
 const bootAnswers = (settings) => ({
   get_startup_failure: { ok: null },
@@ -232,10 +233,14 @@ const chineseCases = [
 ];
 
 export const suites = [
-  { name: 'en', locale: 'en-US', cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...settingsSuites.en] },
+  {
+    name: 'en',
+    locale: 'en-US',
+    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...settingsSuites.en, ...updatesSuites.en]
+  },
   {
     name: 'zh-CN',
     locale: 'zh-CN',
-    cases: [...chineseCases, ...mainSuites['zh-CN'], ...onboardingSuites['zh-CN'], ...settingsSuites['zh-CN']]
+    cases: [...chineseCases, ...mainSuites['zh-CN'], ...onboardingSuites['zh-CN'], ...settingsSuites['zh-CN'], ...updatesSuites['zh-CN']]
   }
 ];
