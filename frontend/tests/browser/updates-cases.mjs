@@ -2,6 +2,7 @@
 // bridge, the release-notes feed answered by page.route on its real address (the page's
 // connect-src is the one the shell configures, see server.mjs).
 import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
+import { PAGE_ANSWERS } from './main-cases.mjs';
 import { numberedHistory } from './main-fixture.mjs';
 
 const FEED = 'https://jorvabel.app/changelog.json';
@@ -86,13 +87,8 @@ async function poll(page, fn, arg) {
   }
 }
 
-const PAGE_ANSWERS = {
-  get_startup_failure: { ok: null },
-  get_preview_capability: { ok: { provider: 'builtin', reason: null, version: null } },
-  get_runtime_mode: { ok: 'real' },
-  get_onboarding_state: {
-    ok: { completed_revision: 1, current_step: null, visited_steps: ['overview', 'practice', 'auto_paste'], selected_example: 'image' }
-  },
+const UPDATE_ANSWERS = {
+  ...PAGE_ANSWERS,
   'plugin:app|version': { ok: '0.13.0' },
   record_update_check: { ok: '2026-12-17T12:00:00+00:00' },
   'plugin:updater|check': { ok: OFFER },
@@ -121,7 +117,7 @@ async function openMainPage(
   };`);
   await open('/', {
     windowLabel: 'main',
-    answers: { get_settings: { ok: { ...SETTINGS, theme, language, ...settings } }, ...PAGE_ANSWERS, ...answers },
+    answers: { get_settings: { ok: { ...SETTINGS, theme, language, ...settings } }, ...UPDATE_ANSWERS, ...answers },
     hold,
     history: numberedHistory(3)
   });
@@ -371,7 +367,7 @@ const englishCases = [
 
         await openOn(quick, context, '/quick', {
           windowLabel: 'quick',
-          answers: { ...PAGE_ANSWERS, get_settings: { ok: { ...SETTINGS, ...settings } } },
+          answers: { ...UPDATE_ANSWERS, get_settings: { ok: { ...SETTINGS, ...settings } } },
           history: numberedHistory(3)
         });
         await quick.waitForSelector('main[data-page="quick"]', { state: 'attached', timeout: DEADLINE_MS });
