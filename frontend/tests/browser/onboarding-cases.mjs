@@ -59,6 +59,9 @@ function setupScript(config = {}) {
   return `(${setup})(${JSON.stringify(config)});`;
 }
 
+/** A screenshot of another page of the case (the harness names the file by the suite). */
+const shootPage = (context, target, file) => (context.shoot ? context.shoot(target, file) : context.screenshot(file, target));
+
 const wait = (page, fn, arg) => page.waitForFunction(fn, arg, { timeout: DEADLINE_MS });
 
 /** Waits a frame and a task, so answers and renders in flight have landed. */
@@ -493,8 +496,7 @@ function screenshotCases() {
       for (const [name, options] of rowStates) {
         const other = await openPage(
           '/',
-          { windowLabel: 'main', answers: { ...baseAnswers({ onboarding: at('auto_paste'), settings }), ...(options.answers ?? {}) }, hold: options.hold ?? [] },
-          setupScript()
+          { windowLabel: 'main', answers: { ...baseAnswers({ onboarding: at('auto_paste'), settings }), ...(options.answers ?? {}) }, hold: options.hold ?? [] }
         );
         await other.waitForSelector('.permission-rows button.action', { timeout: DEADLINE_MS });
         await settle(other);
@@ -505,7 +507,7 @@ function screenshotCases() {
           await other.waitForSelector('.permission-rows .hint', { timeout: DEADLINE_MS });
         }
         await still(other);
-        await screenshot(`rows-${theme}-${name}`, other);
+        await shootPage(context, other, `rows-${theme}-${name}`);
         await other.close();
       }
 
@@ -516,7 +518,7 @@ function screenshotCases() {
         });
         await wait(guide, () => window.__JORVABEL_BRIDGE__.calls.some((call) => call.command === 'get_auto_paste_permission_status'));
         await still(guide);
-        await screenshot(`guide-page-${theme}-${location}`, guide);
+        await shootPage(context, guide, `guide-page-${theme}-${location}`);
         await guide.close();
       }
     }
