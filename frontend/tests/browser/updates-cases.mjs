@@ -87,10 +87,12 @@ async function poll(page, fn, arg) {
   }
 }
 
+const CHECK_STAMP = '2026-12-17T12:00:00+00:00';
+const LATER_STAMP = '2026-12-17T13:30:00+00:00';
+
 const UPDATE_ANSWERS = {
   ...PAGE_ANSWERS,
   'plugin:app|version': { ok: '0.13.0' },
-  record_update_check: { ok: '2026-12-17T12:00:00+00:00' },
   'plugin:updater|check': { ok: OFFER },
   'plugin:resources|close': { ok: null },
   'plugin:log|log': { ok: null },
@@ -111,13 +113,26 @@ async function openMainPage(
   const feedState = await routeFeed(page, feedAnswer);
   // The tabs of a suite share one origin: an update remembered by an earlier case must not show.
   if (freshStorage) await page.addInitScript('localStorage.clear();');
-  // The settings view saves the record it holds; the mock stores it as the back end would.
+  // The mock keeps the record as the back end does: a check stamps last_update_check, and a save
+  // keeps the stored stamp.
+  const record = { ...SETTINGS, theme, language, ...settings };
   await page.addInitScript(`window.__JORVABEL_MOCK_SETUP__ = (bridge) => {
-    bridge.setAnswer('update_settings', (args) => ({ ok: args.settings }));
+    let stored = ${JSON.stringify(record)};
+    let stamp = ${JSON.stringify(CHECK_STAMP)};
+    window.__setCheckStamp = (value) => (stamp = value);
+    bridge.setAnswer('get_settings', () => ({ ok: stored }));
+    bridge.setAnswer('record_update_check', () => {
+      stored = { ...stored, last_update_check: stamp };
+      return { ok: stored.last_update_check };
+    });
+    bridge.setAnswer('update_settings', (args) => {
+      stored = { ...args.settings, last_update_check: stored.last_update_check };
+      return { ok: stored };
+    });
   };`);
   await open('/', {
     windowLabel: 'main',
-    answers: { get_settings: { ok: { ...SETTINGS, theme, language, ...settings } }, ...UPDATE_ANSWERS, ...answers },
+    answers: { ...UPDATE_ANSWERS, ...answers },
     hold,
     history: numberedHistory(3)
   });
@@ -382,6 +397,50 @@ const englishCases = [
     }
   },
   {
+    id: 'updates-check-stamp',
+    name: 'a check that ends while settings is open, from the refresh button or the menu, shows its fresh time and sends no save',
+    async run(context) {
+      const { page } = context;
+      await openMainPage(context, { answers: { 'plugin:updater|check': { ok: null } } });
+      const rail = () => page.evaluate(() => document.querySelector('[data-section="updates"] .rail')?.textContent ?? '');
+      const railChanged = (from) =>
+        wait(page, (text) => {
+          const now = document.querySelector('[data-section="updates"] .rail')?.textContent ?? '';
+          return now.includes('Last checked:') && now !== text;
+        }, from);
+
+      await page.keyboard.press('Control+Comma');
+      await page.click('#settings-tab-updates');
+      await page.waitForSelector('[data-section="updates"]', { timeout: DEADLINE_MS });
+      const unchecked = await rail();
+      assert(unchecked.includes('Not checked yet'), `before any check: ${unchecked}`);
+      await page.click('[data-section="updates"] button.refresh');
+      await railChanged(unchecked);
+      const first = await rail();
+
+      // The menu's check stamps a later time only once the view has loaded the record.
+      await page.evaluate((stamp) => {
+        window.__setCheckStamp(stamp);
+        window.__JORVABEL_BRIDGE__.hold('record_update_check');
+      }, LATER_STAMP);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('main[data-view="history"]', { timeout: DEADLINE_MS });
+      await chooseUpdatesInMenu(page);
+      await wait(page, () => window.__JORVABEL_BRIDGE__.held('record_update_check').length === 1);
+      await page.waitForSelector('[data-section="updates"] .switch input:not([disabled])', { state: 'attached', timeout: DEADLINE_MS });
+      await page.evaluate(() => window.__JORVABEL_BRIDGE__.held('record_update_check')[0].release());
+      await wait(page, () => window.__JORVABEL_BRIDGE__.callsTo('plugin:updater|check').length === 2);
+      await railChanged(first);
+      assertEqual(await bridgeCalls(page, 'update_settings'), [], 'saves after the checks');
+
+      // The next change sends the record with the later stamp, once.
+      await page.click('[data-section="updates"] .switch');
+      await wait(page, () => window.__JORVABEL_BRIDGE__.callsTo('update_settings').length === 1);
+      const saves = (await bridgeCalls(page, 'update_settings')).map((call) => [call.args.settings.check_updates, call.args.settings.last_update_check]);
+      assertEqual(saves, [[!SETTINGS.check_updates, LATER_STAMP]], 'the one save of the switch');
+    }
+  },
+  {
     id: 'history-pages',
     name: 'the version history lists 10 of 25 releases, then 20 and 25 as the list scrolls, then nothing more',
     async run(context) {
@@ -447,8 +506,10 @@ const englishCases = [
   {
     id: 'history-failure',
     name: 'a feed answering 500 shows the unavailable text and logs one line',
+    // The browser reports the 500 answer itself on the console; nothing else may appear there.
+    allowConsoleErrors: true,
     async run(context) {
-      const { page } = context;
+      const { page, problems } = context;
       const feedState = await openMainPage(context, { feedAnswer: { status: 500, body: 'down' } });
       await chooseUpdatesInMenu(page);
       await page.waitForSelector('.release-history .failure', { timeout: DEADLINE_MS });
@@ -464,6 +525,7 @@ const englishCases = [
           `log line ${JSON.stringify(log)}`
         );
       }
+      assertEqual(problems.filter((problem) => !problem.includes('status of 500')), [], 'console errors other than the 500 answer');
     }
   }
 ];
@@ -534,8 +596,9 @@ function screenshotCases(language) {
     {
       id: 'screens-history',
       name: 'screenshots of the version history loading and failed',
+      allowConsoleErrors: true,
       async run(context) {
-        const { page, screenshot } = context;
+        const { page, screenshot, problems } = context;
         const feedState = await openMainPage(context, { language, theme: 'light', feedAnswer: 'hold', answers: { 'plugin:updater|check': { ok: null } } });
         await chooseUpdatesInMenu(page);
         await page.waitForSelector('.release-history .placeholder[aria-busy="true"]', { timeout: DEADLINE_MS });
@@ -545,6 +608,7 @@ function screenshotCases(language) {
         await page.waitForSelector('.release-history .failure', { timeout: DEADLINE_MS });
         await still(page);
         await screenshot('updates-history-failed');
+        assertEqual(problems.filter((problem) => !problem.includes('status of 500')), [], 'console errors other than the 500 answer');
       }
     }
   ]);

@@ -9,6 +9,8 @@
  *   change made during the failed call stays on screen and goes with the next change.
  * - Another call that must not overlap the view's (the shortcut recorder's) runs through
  *   `exclusive`.
+ * - A field the back end writes by itself (the update check's stamp) is taken into both copies
+ *   with `adopt`, and sends nothing.
  * - After close, late answers change nothing.
  */
 import type { Settings } from '$lib/ipc';
@@ -84,6 +86,19 @@ export class SaveQueue {
       this.#running = null;
       return stored;
     }
+  }
+
+  /**
+   * Takes a value the back end stored by itself into the stored and the working copy without a
+   * save. A change of the working copy not yet observed is still saved.
+   */
+  adopt<K extends keyof Settings>(key: K, value: Settings[K]): void {
+    if (this.#stored) this.#stored = { ...this.#stored, [key]: value };
+    const working = this.host.working();
+    if (working === null) return;
+    const unobserved = textOf(working) !== this.#seen;
+    this.#write({ ...working, [key]: value });
+    if (unobserved) void this.save();
   }
 
   /** Runs call after the view's call in flight and before its next one. */

@@ -128,6 +128,22 @@ describe('SaveQueue', () => {
     expect([view.working, view.queue.stored, view.calls.length]).toEqual([returned, returned, 1]);
   });
 
+  it('adopting the stamp of an ended check changes both copies and sends nothing; an unobserved change still goes', async () => {
+    const stamp = '2026-12-17T12:00:00+00:00';
+    const quiet = harness();
+    quiet.queue.adopt('last_update_check', stamp);
+    quiet.queue.observe();
+    await settle();
+    expect([quiet.working?.last_update_check, quiet.queue.stored?.last_update_check, quiet.calls.length]).toEqual([stamp, stamp, 0]);
+
+    const pending = harness();
+    pending.working!.launch_at_login = true;
+    pending.queue.adopt('last_update_check', stamp);
+    pending.queue.observe();
+    await settle();
+    expect(pending.calls.map((call) => call.sent)).toEqual([{ ...STORED, launch_at_login: true, last_update_check: stamp }]);
+  });
+
   it('an answer after the view closed changes nothing', async () => {
     const view = harness();
     view.change((s) => (s.theme = 'light'));
