@@ -180,11 +180,12 @@ class OnboardingJourneys(unittest.TestCase):
                             "a page of the restarted program")
             handles["main" if path == "/" else path.strip("/")] = handle
         session.switch_to(handles["main"])
-        wait_for(lambda: session.find("main[data-view=settings]"), "the settings view after the restart")
+        wait_for(lambda: session.find("main[data-view=settings] [data-section=permissions]"),
+                 "the settings view on Permissions after the restart")
+        self.assertEqual(session.run("return document.querySelector('[role=tab][aria-selected=true]').id"),
+                         "settings-tab-permissions")
         self.assertIsNone(session.find("main.startup-failure"), "the running instance, not the failure page")
         self.assertIsNone(session.run(f"return localStorage.getItem('{RESTART_KEY}')"))
-        if session.find("[data-section=permissions]") is None:
-            self.assertEqual(session.run("return document.querySelector('main').dataset.view"), "settings")
         screenshot("onboarding-permission-restart")
 
         session.switch_to(handles["quick"])

@@ -2,7 +2,7 @@
 // bridge's answers and checks what the page shows; waits are conditions with deadlines.
 import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
 import { mainSuites } from './main-cases.mjs';
-import { onboardingSuites } from './onboarding-cases.mjs';
+import { handoverCases, onboardingSuites } from './onboarding-cases.mjs';
 import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
 import { settingsSuites } from './settings-cases.mjs';
 import { updatesSuites } from './updates-cases.mjs';
@@ -236,7 +236,7 @@ export const suites = [
   {
     name: 'en',
     locale: 'en-US',
-    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...settingsSuites.en, ...updatesSuites.en]
+    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...handoverCases, ...settingsSuites.en, ...updatesSuites.en]
   },
   {
     name: 'zh-CN',
