@@ -25,6 +25,12 @@ struct ArgReader<std::string> {
   }
 };
 
+// Any JSON value, as sent (an event's payload).
+template <>
+struct ArgReader<support::json::Value> {
+  static std::expected<support::json::Value, support::json::Error> read(const support::json::Value& v) { return v; }
+};
+
 template <>
 struct ArgReader<bool> {
   static std::expected<bool, support::json::Error> read(const support::json::Value& v) {

@@ -23,11 +23,7 @@ namespace detail {
 const support::json::Value* find_arg(const Call& call, std::string_view key) {
   const auto* object = call.args.object();
   if (object == nullptr) return nullptr;
-  // The last of repeated keys wins, as a JSON object read into a map would have it.
-  const support::json::Value* found = nullptr;
-  for (const auto& [name, value] : *object)
-    if (name == key) found = &value;
-  return found;
+  return support::json::last_member(*object, key);
 }
 
 }  // namespace detail

@@ -61,6 +61,8 @@ template <class T>
 struct MaybeShared {};
 // The calling window's label: body gets std::string.
 struct CallingWindow {};
+// The whole arguments value as sent: body gets support::json::Value.
+struct AllArgs {};
 
 // The shell's texts for calls it refuses.
 std::string missing_key_text(std::string_view command, std::string_view key);
@@ -108,6 +110,8 @@ Taken<std::shared_ptr<T>> take(runtime::App& app, const Call&, const MaybeShared
 
 inline Taken<std::string> take(runtime::App&, const Call& call, const CallingWindow&) { return call.window; }
 
+inline Taken<support::json::Value> take(runtime::App&, const Call& call, const AllArgs&) { return call.args; }
+
 // The value each input kind yields, and how the body receives it.
 template <class In>
 struct Input;
@@ -134,6 +138,11 @@ struct Input<MaybeShared<T>> {
 template <>
 struct Input<CallingWindow> {
   using Value = std::string;
+  static Value&& pass(Value& v) { return std::move(v); }
+};
+template <>
+struct Input<AllArgs> {
+  using Value = support::json::Value;
   static Value&& pass(Value& v) { return std::move(v); }
 };
 

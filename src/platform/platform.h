@@ -16,6 +16,7 @@
 #include "platform/login_item.h"
 #include "platform/main_loop.h"
 #include "platform/opener.h"
+#include "platform/page_shell.h"
 #include "platform/panel_window.h"
 #include "platform/pasteboard.h"
 #include "platform/preview_window.h"
@@ -48,6 +49,8 @@ struct Platform {
   std::shared_ptr<Clock> clock;
   // The window that previews a clip or a guide example.
   std::shared_ptr<PreviewWindow> preview_window;
+  // Window dragging and the restart, for the pages' shell commands.
+  std::shared_ptr<PageShell> page_shell;
   // Further services (windows, screens, status item, hotkeys, login item,
   // opener, haptics, activation policy, pasteboard, ...) join here.
 };

@@ -284,6 +284,40 @@ std::string write(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void append_value(std::string& out, const Value& value) {
+  struct Visitor {
+    std::string& out;
+    void operator()(std::nullptr_t) const { out += "null"; }
+    void operator()(bool v) const { out += v ? "true" : "false"; }
+    void operator()(std::int64_t v) const { fmt::format_to(std::back_inserter(out), "{}", v); }
+    void operator()(std::uint64_t v) const { fmt::format_to(std::back_inserter(out), "{}", v); }
+    void operator()(double v) const { out += nlohmann::json(v).dump(); }
+    void operator()(const std::string& v) const { append_string(out, v); }
+    void operator()(const Array& a) const {
+      write_array(out, a, [](std::string& o, const Value& item) { append_value(o, item); });
+    }
+    void operator()(const Object& o) const {
+      ObjectWriter writer(out);
+      for (const auto& [key, item] : o) append_value(writer.key(key), item);
+      writer.finish();
+    }
+  };
+  std::visit(Visitor{out}, value.data);
+}
+
+std::string write(const Value& value) {
+  std::string out;
+  append_value(out, value);
+  return out;
+}
+
+const Value* last_member(const Object& object, std::string_view key) {
+  const Value* found = nullptr;
+  for (const auto& [name, value] : object)
+    if (name == key) found = &value;
+  return found;
+}
+
 void append_string(std::string& out, std::string_view s) {
   out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -71,8 +71,17 @@ Value from_nlohmann(const nlohmann::json& value);
 // UTF-8 inside a string is written as U+FFFD.
 std::string write(const nlohmann::json& value);
 
+// Compact text of a read value: members in the object's own order, repeated
+// keys as they stand; numbers and strings written as write() writes them.
+std::string write(const Value& value);
+void append_value(std::string& out, const Value& value);
+
 // Appends `s` as a JSON string literal, escaped exactly as write() does.
 void append_string(std::string& out, std::string_view s);
+
+// The member `key` of `object`, or null. Of repeated keys the last one
+// counts, as an object read into a map would have it.
+const Value* last_member(const Object& object, std::string_view key);
 
 // ---- Pieces of record readers ----
 // Every record reader words its faults the same way and places them at the

@@ -19,6 +19,7 @@ state='state/'
 surfaces='(window/|tray/)'
 workflows='(workflows/|paste/macos/)'
 commands='(commands/|startup/|demo/|config/(updater_config|test_hooks)\.h)'
+bridge='bridge/'
 shell='shell/'
 programs='(desktop|headless)/'
 
@@ -28,20 +29,21 @@ above() { local IFS='|'; echo "^#include +\"($*)"; }
 # Each rule is five fields separated by " ;; ": the files it covers, files
 # exempt from it ("-" for none), the forbidden #include lines, the lines
 # allowed among those ("-" for none), all extended regular expressions; and
-# the rule's name. The first fourteen are the layer table's rows, one each.
+# the rule's name. The first fifteen are the layer table's rows, one each.
 rules=(
   "^src/support/ ;; - ;; ^#include +\" ;; ^#include +\"support/ ;; support includes only itself"
-  "^src/error/ ;; - ;; $(above "$tables" "$models" "$storage" "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$shell") ;; - ;; error uses support only"
-  "^src/config/(frontend_assets|command_grants)\. ;; - ;; $(above "$models" "$storage" "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$shell") ;; - ;; the build-time tables use support and error only"
-  "^src/(history/model/|history/path\.|settings/model\.|settings/hotkey/|onboarding/model/|window/panel_states\.) ;; - ;; $(above "$storage" "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$shell") ;; ^#include +\"window/panel_states\.h ;; models never include storage or anything above"
-  "^src/storage/ ;; - ;; $(above "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$shell") ;; ^#include +\"window/panel_states\.h ;; storage never includes the platform or anything above"
-  "^src/platform/ ;; - ;; $(above "$models" "$storage" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$shell") ;; - ;; platform uses support, error and the build-time tables only"
-  "^src/runtime/ ;; - ;; $(above "$storage" "$services" "$state" "$surfaces" "$workflows" "$commands" "$shell") ;; ^#include +\"window/panel_states\.h ;; runtime never includes storage, services or anything above"
-  "^src/(history/service/|settings/service/|onboarding/service/|assets/|image/|clipboard/|preview/|paste/(outcome|paste_controller|stability)\.|updater/) ;; - ;; $(above "$state" "$surfaces" "$workflows" "$commands" "$shell") ;; ^#include +\"window/panel_states\.h ;; services never include state, windows, workflows, commands or start-up"
-  "^src/state/ ;; - ;; $(above "$surfaces" "$workflows" "$commands" "$shell") ;; ^#include +\"window/panel_states\.h ;; state never includes windows, workflows, commands or start-up"
-  "^src/(window|tray)/ ;; - ;; $(above "$workflows" "$commands" "$shell") ;; - ;; windows and tray never include workflows, commands or start-up"
-  "^src/(workflows/|paste/macos/) ;; - ;; $(above "$commands" "$shell") ;; - ;; workflows never include commands or start-up"
-  "^src/(commands|startup|demo)/|^src/config/(updater_config|test_hooks)\. ;; - ;; $(above "$shell") ;; - ;; commands never include start-up"
+  "^src/error/ ;; - ;; $(above "$tables" "$models" "$storage" "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; - ;; error uses support only"
+  "^src/config/(frontend_assets|command_grants)\. ;; - ;; $(above "$models" "$storage" "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; - ;; the build-time tables use support and error only"
+  "^src/(history/model/|history/path\.|settings/model\.|settings/hotkey/|onboarding/model/|window/panel_states\.) ;; - ;; $(above "$storage" "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; models never include storage or anything above"
+  "^src/storage/ ;; - ;; $(above "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; storage never includes the platform or anything above"
+  "^src/platform/ ;; - ;; $(above "$models" "$storage" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; - ;; platform uses support, error and the build-time tables only"
+  "^src/runtime/ ;; - ;; $(above "$storage" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; runtime never includes storage, services or anything above"
+  "^src/(history/service/|settings/service/|onboarding/service/|assets/|image/|clipboard/|preview/|paste/(outcome|paste_controller|stability)\.|updater/) ;; - ;; $(above "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; services never include state, windows, workflows, commands or start-up"
+  "^src/state/ ;; - ;; $(above "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; state never includes windows, workflows, commands or start-up"
+  "^src/(window|tray)/ ;; - ;; $(above "$workflows" "$commands" "$bridge" "$shell") ;; - ;; windows and tray never include workflows, commands or start-up"
+  "^src/(workflows/|paste/macos/) ;; - ;; $(above "$commands" "$bridge" "$shell") ;; - ;; workflows never include commands or start-up"
+  "^src/(commands|startup|demo)/|^src/config/(updater_config|test_hooks)\. ;; - ;; $(above "$bridge" "$shell") ;; - ;; commands never include the page-call router or start-up"
+  "^src/bridge/ ;; - ;; $(above "$shell") ;; - ;; the page-call router never includes start-up"
   "^src/shell/ ;; - ;; $(above "$programs") ;; - ;; start-up never includes the programs"
   "^src/ ;; ^src/app/ ;; $(above "$programs") ;; - ;; only the programs include their own headers"
   '^(src|tools)/ ;; ^src/platform/linux/ ;; ^#include +<(gtk|gdk|gdkx|gdk-pixbuf|webkit2|webkit|jsc|JavaScriptCore|X11)/ ;; - ;; nothing outside src/platform/linux includes GTK, WebKit or X11'

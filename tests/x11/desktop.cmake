@@ -12,3 +12,11 @@ set_tests_properties(x11_desktop PROPERTIES
   LABELS "x11;slow"
   ENVIRONMENT "JORVABEL_DESKTOP=$<TARGET_FILE:jorvabel>;JORVABEL_ARTIFACTS=${CMAKE_BINARY_DIR}/desktop-artifacts;JORVABEL_SNI_WATCHER=$<TARGET_FILE:sni-watcher>;JORVABEL_TRAY_HOST=$<TARGET_FILE:tray-host>;JORVABEL_SOURCE=${CMAKE_SOURCE_DIR}"
   TIMEOUT 300)
+
+# The pages' one way in: the same page calls through jorvabel-headless and
+# through the desktop's --control-stdin on Xvfb get the same answers.
+add_test(NAME x11_router COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/router_test.py)
+set_tests_properties(x11_router PROPERTIES
+  LABELS "x11;slow"
+  ENVIRONMENT "JORVABEL_DESKTOP=$<TARGET_FILE:jorvabel>;JORVABEL_HEADLESS=$<TARGET_FILE:jorvabel-headless>;JORVABEL_ARTIFACTS=${CMAKE_BINARY_DIR}/desktop-artifacts"
+  TIMEOUT 120)

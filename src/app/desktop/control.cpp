@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/reply.h"
-#include "commands/row.h"
+#include "headless/lines.h"
 #include "platform/linux/desktop_state.h"
 #include "platform/linux/window_actions.h"
 #include "support/json.h"
@@ -48,35 +48,21 @@ Json inspect(const platform::linux_desktop::LinuxDesktop& desktop) {
 }  // namespace
 
 ControlDriver::ControlDriver(headless_driver::Output& out, platform::linux_desktop::LinuxDesktop& desktop,
-                             runtime::App& app)
-    : out_(out), desktop_(desktop), app_(app), table_(commands::build_command_table()) {}
+                             runtime::App& app, bridge::Router& router)
+    : out_(out), desktop_(desktop), app_(app), router_(router) {}
 
 void ControlDriver::handle(std::string_view text) {
-  if (text.find_first_not_of(" \t\r") == std::string_view::npos) return;
-  out_.expect_answer();
-  auto line = nlohmann::json::parse(text, nullptr, false);
-  if (!line.is_object()) return out_.err("null", text_json("a line must be one JSON object"));
-  std::string id = line.contains("id") ? line["id"].dump() : "null";
-  auto member = [&](const char* key) -> std::string {
-    return line.contains(key) && line[key].is_string() ? line[key].get<std::string>() : std::string();
+  auto line = headless_driver::read_line(out_, text);
+  if (!line) return;
+  if (headless_driver::post_page_call(app_, router_, out_, *line)) return;
+  const std::string id = line->id;
+  auto member = [&](std::string_view key) -> std::string {
+    const auto* value = support::json::last_member(line->object(), key);
+    return value && value->string() ? *value->string() : std::string();
   };
-  std::string cmd = member("cmd");
   std::string verb = member("ctl");
   std::function<void()> job;
-  if (!cmd.empty()) {
-    commands::Call call;
-    call.name = cmd;
-    if (std::string window = member("window"); !window.empty()) call.window = window;
-    auto args = support::json::parse(line.contains("args") ? line["args"].dump() : "{}");
-    if (args) {
-      call.args = std::move(*args);
-    } else {
-      call.args.data = support::json::Object{};
-    }
-    job = [this, id, call = std::move(call)]() mutable {
-      headless_driver::answer_call(app_, table_, out_, id, std::move(call));
-    };
-  } else if (verb == "inspect") {
+  if (verb == "inspect") {
     job = [this, id] { out_.ok(id, inspect(desktop_).dump()); };
   } else if (verb == "eval_js" || verb == "screenshot") {
     std::string label = member("window");

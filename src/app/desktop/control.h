@@ -1,6 +1,8 @@
 // --control-stdin: the program driven by JSON lines on standard input, as
 // jorvabel-headless is (docs/headless.md), acting on the real windows.
-// Lines: {"id":..,"cmd":name,"args":{..},"window":label} calls a command;
+// Lines: {"id":..,"cmd":name,"args":{..},"window":label} and
+// {"id":..,"message":text,"window":label} are a page's calls, through the
+// same router as the web views' (bridge/router.h);
 // {"id":..,"ctl":verb,..} with the verbs
 //   inspect                     the windows' state, the held hotkeys, the login item,
 //                               the status item's form, bus name and tray rectangle,
@@ -13,7 +15,7 @@
 #include <memory>
 #include <string_view>
 
-#include "commands/dispatch.h"
+#include "bridge/router.h"
 #include "headless/output.h"
 #include "platform/linux/desktop.h"
 #include "runtime/app.h"
@@ -22,7 +24,8 @@ namespace jorvabel::desktop_app {
 
 class ControlDriver {
  public:
-  ControlDriver(headless_driver::Output& out, platform::linux_desktop::LinuxDesktop& desktop, runtime::App& app);
+  ControlDriver(headless_driver::Output& out, platform::linux_desktop::LinuxDesktop& desktop, runtime::App& app,
+                bridge::Router& router);
   // One input line; called on the reader thread, in input order.
   void handle(std::string_view line);
 
@@ -30,7 +33,7 @@ class ControlDriver {
   headless_driver::Output& out_;
   platform::linux_desktop::LinuxDesktop& desktop_;
   runtime::App& app_;
-  commands::CommandTable table_;
+  bridge::Router& router_;
 };
 
 }  // namespace jorvabel::desktop_app

@@ -8,10 +8,11 @@
 #include <memory>
 #include <thread>
 
+#include "bridge/router.h"
 #include "config/frontend_assets.h"
 #include "config/test_hooks.h"
 #include "desktop/control.h"
-#include "desktop/page_calls.h"
+#include "desktop/page_shell.h"
 #include "desktop/restart.h"
 #include "platform/glib/main_loop.h"
 #include "platform/linux/desktop.h"
@@ -82,19 +83,19 @@ int main(int argc, char** argv) {
   options.feed_origin = test_hooks.feed_origin;
 
   headless_driver::Output out;
-  // The windows need the calls and the calls need the windows (drag strips):
-  // the windows get a forwarder that is pointed at the calls once both exist.
-  std::unique_ptr<desktop_app::DesktopCalls> calls;
-  std::unique_ptr<platform::linux_desktop::LinuxDesktop> desktop;
-  struct Forward final : platform::linux_desktop::PageCalls {
-    desktop_app::DesktopCalls* target = nullptr;
-    void call(const std::string& window, std::string command, std::string args_json, Reply reply) override {
-      target->call(window, std::move(command), std::move(args_json), std::move(reply));
+  // The web views hand every bridge message to the router, which waits
+  // for setup to return before it runs any.
+  bridge::Router router;
+  struct Messages final : platform::linux_desktop::PageMessages {
+    bridge::Router& router;
+    explicit Messages(bridge::Router& r) : router(r) {}
+    void message(const std::string& window, std::string text, Reply reply) override {
+      router.message(window, text, [reply = std::move(reply)](commands::Reply answer) {
+        reply(answer.ok, std::move(answer.json));
+      });
     }
-  } forward;
-  desktop = std::make_unique<platform::linux_desktop::LinuxDesktop>(options, assets, forward, loop);
-  calls = std::make_unique<desktop_app::DesktopCalls>(desktop->windows);
-  forward.target = calls.get();
+  } messages(router);
+  auto desktop = std::make_unique<platform::linux_desktop::LinuxDesktop>(options, assets, messages, loop);
 
   platform::Platform platform;
   platform.main_loop = loop;
@@ -102,14 +103,15 @@ int main(int argc, char** argv) {
   platform.events = std::make_shared<TeeEvents>(
       std::make_shared<platform::linux_desktop::PageEvents>(desktop->windows), controlled ? &out : nullptr);
   desktop->install(platform);
+  platform.page_shell = std::make_shared<desktop_app::DesktopPageShell>(desktop->windows);
 
   std::unique_ptr<desktop_app::ControlDriver> driver;
   shell::RunHooks hooks;
   hooks.on_ready = [&](runtime::App& app) {
-    calls->ready(app);
+    router.ready(app);
     if (!controlled) return;
     out.line(R"({"ready":true})");
-    driver = std::make_unique<desktop_app::ControlDriver>(out, *desktop, app);
+    driver = std::make_unique<desktop_app::ControlDriver>(out, *desktop, app, router);
     headless_driver::read_input_lines(app, out, [d = driver.get()](std::string_view line) { d->handle(line); });
   };
   hooks.on_exit = headless_driver::exit_flushed;

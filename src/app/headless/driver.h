@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/dispatch.h"
+#include "bridge/router.h"
+#include "headless/lines.h"
 #include "headless/output.h"
 #include "platform/headless/desktop.h"
 #include "platform/headless/glib_main_loop.h"
@@ -38,19 +39,20 @@ class Driver {
   runtime::App& app() { return app_; }
 
  private:
-  void command(std::string id, const support::json::Object& line);
   void control(std::string id, std::string_view verb, const support::json::Object& line);
 
   Output& out_;
   Fakes fakes_;
   runtime::App& app_;
-  commands::CommandTable table_;
+  bridge::Router router_;
 };
 
 // ---- pieces shared by the control verbs (controls.cpp) ----
 
-// The member `key` of `line`, or null.
-const support::json::Value* member(const support::json::Object& line, std::string_view key);
+// The member `key` of `line`, or null (the last of repeated keys).
+inline const support::json::Value* member(const support::json::Object& line, std::string_view key) {
+  return support::json::last_member(line, key);
+}
 
 // Switches the failure of one fake operation on or off ("fail"/"unfail",
 // and JORVABEL_HEADLESS_FAIL at start). Answers the problem for an unknown

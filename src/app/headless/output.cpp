@@ -49,20 +49,6 @@ error::Result<void> OutputEvents::deliver(std::string_view name, std::string_vie
   return {};
 }
 
-void answer_call(runtime::App& app, const commands::CommandTable& table, Output& out, std::string id,
-                 commands::Call call) {
-  std::string name = call.name;
-  auto respond = [&out, id](commands::Reply reply) {
-    if (reply.ok) {
-      out.ok(id, reply.json);
-    } else {
-      out.err(id, reply.json);
-    }
-  };
-  if (!commands::dispatch_command(app, table, std::move(call), respond))
-    out.err(id, commands::to_json_text(commands::not_found_text(name)));
-}
-
 void read_input_lines(runtime::App& app, Output& out, std::function<void(std::string_view)> handle) {
   std::thread([&app, &out, handle = std::move(handle)] {
     std::string line;

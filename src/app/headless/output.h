@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "commands/dispatch.h"
 #include "platform/event_sink.h"
 #include "runtime/app.h"
 
@@ -34,12 +33,6 @@ class Output {
   std::condition_variable answered_;
   std::size_t pending_ = 0;
 };
-
-// Dispatches `call` and answers `id` with its reply, or with "Command NAME not
-// found" for a name the table lacks. Runs on the main thread, as the
-// dispatcher needs; the reply may be written later, from another thread.
-void answer_call(runtime::App& app, const commands::CommandTable& table, Output& out, std::string id,
-                 commands::Call call);
 
 // Reads standard input a line at a time on a thread of its own, handing each
 // to `handle` in input order. End of input ends the program like quit_app:

@@ -20,6 +20,7 @@ HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
       keys(std::make_shared<KeyInjector>()),
       pasteboard(std::make_shared<FakePasteboard>()),
       preview_window(std::make_shared<HeadlessPreviewWindow>()),
+      page_shell(std::make_shared<HeadlessPageShell>()),
       clock(std::move(clock_)) {}
 
 void HeadlessDesktop::install(Platform& platform) const {
@@ -35,6 +36,7 @@ void HeadlessDesktop::install(Platform& platform) const {
   platform.keys = keys;
   platform.pasteboard = pasteboard;
   platform.preview_window = preview_window;
+  platform.page_shell = page_shell;
   platform.clock = clock;
 }
 

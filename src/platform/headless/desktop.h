@@ -29,6 +29,7 @@
 #include "platform/headless/key_injector.h"
 #include "platform/headless/login_item.h"
 #include "platform/headless/opener.h"
+#include "platform/headless/page_shell.h"
 #include "platform/headless/panel_windows.h"
 #include "platform/headless/pasteboard.h"
 #include "platform/headless/preview_window.h"
@@ -58,6 +59,7 @@ struct HeadlessDesktop {
   std::shared_ptr<KeyInjector> keys;
   std::shared_ptr<FakePasteboard> pasteboard;
   std::shared_ptr<HeadlessPreviewWindow> preview_window;
+  std::shared_ptr<HeadlessPageShell> page_shell;
   std::shared_ptr<Clock> clock;
 };
 

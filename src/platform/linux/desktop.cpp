@@ -20,7 +20,7 @@ std::vector<WindowDefinition> builtin_windows() {
   return {{"main", "/", 840, 640, true}, {"quick", "/quick", 360, 604, false}};
 }
 
-LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageCalls& calls,
+LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageMessages& messages,
                            std::shared_ptr<MainLoop> loop)
     : context(std::make_unique<WebContext>(assets, options.data_dir, options.cache_dir, options.automation)),
       windows(std::make_shared<GtkPanelWindows>()),
@@ -34,7 +34,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
       keys(std::make_shared<XTestInjector>()),
       clock(std::make_shared<SystemClock>()) {
   for (const auto& definition : builtin_windows()) {
-    windows->add(std::make_shared<GtkPanelWindow>(definition, *context, calls, options.feed_origin));
+    windows->add(std::make_shared<GtkPanelWindow>(definition, *context, messages, options.feed_origin));
   }
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
   if (options.automation) {

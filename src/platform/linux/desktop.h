@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/frontend_assets.h"
-#include "platform/linux/page_calls.h"
+#include "platform/linux/page_messages.h"
 #include "platform/platform.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -40,8 +40,8 @@ struct DesktopOptions {
 std::vector<WindowDefinition> builtin_windows();
 
 struct LinuxDesktop {
-  // Main thread, after init_gtk. `assets` and `calls` outlive the set.
-  LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageCalls& calls,
+  // Main thread, after init_gtk. `assets` and `messages` outlive the set.
+  LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageMessages& messages,
                std::shared_ptr<MainLoop> loop);
   ~LinuxDesktop();
   LinuxDesktop(const LinuxDesktop&) = delete;

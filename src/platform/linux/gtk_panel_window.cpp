@@ -2,8 +2,6 @@
 
 #include <gdk/gdkx.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/linux/bridge_script.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -29,7 +27,7 @@ gboolean send_reply(gpointer data) {
 }
 
 // Answers on the main thread whatever thread the answer comes from.
-PageCalls::Reply reply_for(WebKitScriptMessageReply* reply, JSCContext* context) {
+PageMessages::Reply reply_for(WebKitScriptMessageReply* reply, JSCContext* context) {
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
   auto* pending = new PendingReply{reply, context, {}};
@@ -66,9 +64,9 @@ Screen screen_of(GdkMonitor* monitor) {
                 double(gdk_monitor_get_scale_factor(monitor))};
 }
 
-GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls,
+GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageMessages& messages,
                                std::string_view feed_origin)
-    : label_(definition.label), calls_(calls) {
+    : label_(definition.label), messages_(messages) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref(window_);
   gtk_window_set_title(window_, "Jorvabel");
@@ -176,14 +174,9 @@ void GtkPanelWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebK
     return;
   }
   char* text = jsc_value_to_string(value);
-  auto message = nlohmann::json::parse(text, nullptr, false);
+  std::string message(text);
   g_free(text);
-  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    answer(false, R"("invalid bridge message")");
-    return;
-  }
-  std::string args = message.contains("args") ? message["args"].dump() : "{}";
-  window->calls_.call(window->label_, message["cmd"].get<std::string>(), std::move(args), std::move(answer));
+  window->messages_.message(window->label_, std::move(message), std::move(answer));
 }
 
 error::Result<bool> GtkPanelWindow::is_focused() {

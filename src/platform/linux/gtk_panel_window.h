@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/page_calls.h"
+#include "platform/linux/page_messages.h"
 #include "platform/linux/web_context.h"
 #include "platform/panel_window.h"
 
@@ -27,8 +27,8 @@ struct WindowDefinition {
 class GtkPanelWindow final : public PanelWindow {
  public:
   // Creates the window hidden, its web view loading `definition.path`.
-  // `calls` and `context` must outlive the window. Main thread.
-  GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageCalls& calls,
+  // `messages` and `context` must outlive the window. Main thread.
+  GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageMessages& messages,
                  std::string_view feed_origin = {});
   ~GtkPanelWindow() override;
 
@@ -74,7 +74,7 @@ class GtkPanelWindow final : public PanelWindow {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
 
   std::string label_;
-  PageCalls& calls_;
+  PageMessages& messages_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
