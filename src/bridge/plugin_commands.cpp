@@ -4,6 +4,7 @@
 
 #include "commands/updater/update_check.h"
 #include "runtime/identity.h"
+#include "runtime/restart.h"
 #include "support/log.h"
 #include "updater/plugin.h"
 
@@ -106,7 +107,7 @@ commands::CommandTable build_plugin_table() {
   // left to answer.
   table.add(sync_row("plugin:process|restart", [](runtime::App& app) {
     support::log::info("jorvabel_lib", "restarting on the page's request");
-    return Reply::text_error(app.platform().page_shell->restart());
+    return Reply::text_error(runtime::restart(app));
   }));
 
   return table;

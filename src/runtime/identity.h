@@ -10,6 +10,8 @@ inline constexpr std::string_view kProductName = "Jorvabel";
 // the one source that holds it, which the test programs jorvabel-next and
 // jorvabel-headless-next build with the next version.
 std::string_view version();
+// The one argument the login item starts the program with.
+inline constexpr std::string_view kAutostartMarker = "--autostart";
 // Names the per-user data, cache and log directories.
 inline constexpr std::string_view kIdentifier = "com.jorvabel.app";
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/identity.h"
+
 namespace jorvabel::shell {
 
-inline constexpr std::string_view kAutostartMarker = "--autostart";
+using runtime::identity::kAutostartMarker;
 
 // True when some argument (the program path included) equals the marker
 // exactly: case-sensitive, whole, no prefix or "=value" form.

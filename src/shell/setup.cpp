@@ -15,7 +15,7 @@
 #include "settings/hotkey/validate.h"
 #include "settings/model.h"
 #include "shell/autostart.h"
-#include "shell/executable_path.h"
+#include "runtime/executable_path.h"
 #include "startup/startup_failure.h"
 #include "state/app_state.h"
 #include "state/hotkey_recording_state.h"
@@ -133,7 +133,7 @@ error::Result<void> setup(runtime::App& app) {
   app.platform().activation->set_policy(platform::ActivationPolicy::Accessory);
 
   // The update service serves the pages' checks even in start-up failure mode.
-  auto updater_settings = jorvabel::config::updater_settings(executable_path().value_or(std::filesystem::path()));
+  auto updater_settings = jorvabel::config::updater_settings(runtime::executable_path().value_or(std::filesystem::path()));
   app.states().manage(std::make_shared<updater::UpdaterPlugin>(updater::http_updater_builder(updater_settings)),
                       "updater::UpdaterPlugin");
 

@@ -108,10 +108,10 @@ class Headless:
     for its answer; events() and wait_event() see the events in order.
     """
 
-    def __init__(self, dirs=None, args=(), wait_ready=True, timeout=10):
+    def __init__(self, dirs=None, args=(), wait_ready=True, timeout=10, program=None):
         self.dirs = dirs or Dirs()
         self._own_dirs = dirs is None
-        self.proc = subprocess.Popen([binary(), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program or binary(), *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=self.dirs.env(), cwd=self.dirs.root)
         self._lock = threading.Condition()
         self._answers = {}
@@ -158,8 +158,10 @@ class Headless:
                     raise TimeoutError(f"no {what} within {timeout} s; stderr: {self.stderr_lines[-5:]}")
                 self._lock.wait(left)
 
-    def wait_ready(self, timeout=10):
-        return self._wait(lambda: next((l for l in self._other if "ready" in l), None), timeout, "ready line")
+    def wait_ready(self, timeout=10, count=1):
+        """Waits for the `count`th ready line (a restart writes one more); answers it."""
+        return self._wait(lambda: (lambda ready: ready[count - 1] if len(ready) >= count else None)(
+            [line for line in self._other if "ready" in line]), timeout, f"ready line {count}")
 
     # ---- input ----
     def send_raw(self, text):

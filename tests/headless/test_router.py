@@ -23,7 +23,6 @@ class ShellCommands(unittest.TestCase):
                 ("main", "plugin:window|start_dragging", {}, True, None),
                 ("quick", "plugin:window|start_dragging", {}, False,
                  "Command plugin:window|start_dragging not allowed by ACL"),
-                ("main", "plugin:process|restart", {}, False, "restarting is not possible on the headless desktop"),
                 ("main", "plugin:resources|close", {"rid": 1}, True, None),
                 ("quick", "plugin:event|unlisten", {"event": "x", "id": 3}, True, None),
                 ("permission-guide", "plugin:app|version", {}, False, "Command plugin:app|version not allowed by ACL"),
@@ -37,7 +36,6 @@ class ShellCommands(unittest.TestCase):
             self.assertIsNone(h.wait_event("from_guide")[-1]["payload"])
             h.wait_log("[jorvabel_frontend][WARN] page says hello")
             h.wait_log('[jorvabel_frontend][INFO] {"level":9,"note":"no message"}')
-            h.wait_log("restarting on the page's request")
 
     def test_a_line_may_carry_the_message_as_the_page_posts_it(self):
         with Headless() as h:

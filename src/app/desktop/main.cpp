@@ -3,6 +3,7 @@
 // --control-stdin (driven by JSON lines, see desktop/control.h),
 // --automation (the web views accept a WebDriver session; tests only).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -13,15 +14,15 @@
 #include "config/test_hooks.h"
 #include "desktop/control.h"
 #include "desktop/page_shell.h"
-#include "desktop/restart.h"
 #include "platform/glib/main_loop.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/inherited_children.h"
 #include "platform/linux/page_events.h"
 #include "platform/linux/toolkit_start.h"
 #include "platform/linux/web_renderer.h"
 #include "platform/xdg_directories.h"
 #include "runtime/identity.h"
-#include "shell/executable_path.h"
+#include "runtime/executable_path.h"
 #include "shell/run.h"
 
 using namespace jorvabel;
@@ -53,8 +54,10 @@ int main(int argc, char** argv) {
   // Xlib must be made thread-safe before anything opens a display.
   platform::linux_desktop::init_threads();
   std::vector<std::string> args(argv, argv + argc);
-  shell::capture_executable_path(args.empty() ? std::string_view() : std::string_view(args[0]));
-  desktop_app::remember_arguments(args);
+  runtime::capture_executable_path(args.empty() ? std::string_view() : std::string_view(args[0]));
+  // After a restart, the previous image's web processes finish (and store
+  // the pages' localStorage) before this image starts its own.
+  (void)platform::linux_desktop::wait_for_inherited_children(std::chrono::seconds(5));
   if (!platform::linux_desktop::init_gtk(argc, argv)) {
     std::fprintf(stderr, "jorvabel needs a graphical display: DISPLAY is not set or cannot be opened\n");
     return 1;
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
   platform::linux_desktop::DesktopOptions options;
   options.identifier = std::string(runtime::identity::kIdentifier);
   options.product_name = std::string(runtime::identity::kProductName);
-  options.executable = shell::executable_path() ? shell::executable_path()->string() : std::string();
+  options.executable = runtime::executable_path() ? runtime::executable_path()->string() : std::string();
   auto data_dir = directories->data_dir();
   auto cache_dir = directories->cache_dir();
   if (!data_dir || !cache_dir) {

@@ -1,7 +1,7 @@
 #include "desktop/page_shell.h"
 
-#include "desktop/restart.h"
 #include "platform/linux/window_actions.h"
+#include "platform/replace_process.h"
 
 namespace jorvabel::desktop_app {
 
@@ -9,6 +9,8 @@ void DesktopPageShell::start_dragging(std::string_view label) {
   platform::linux_desktop::begin_move(*windows_, label);
 }
 
-std::string DesktopPageShell::restart() { return desktop_app::restart(); }
+std::string DesktopPageShell::restart(const std::filesystem::path& executable, const std::vector<std::string>& args) {
+  return platform::replace_process(executable, args);
+}
 
 }  // namespace jorvabel::desktop_app

@@ -1,5 +1,5 @@
 // The desktop's side of the pages' shell commands: a drag strip moves its
-// GTK window, and a restart replaces this process (desktop/restart.h).
+// GTK window, and a restart replaces this process (platform/replace_process.h).
 #pragma once
 
 #include <memory>
@@ -14,7 +14,7 @@ class DesktopPageShell final : public platform::PageShell {
   explicit DesktopPageShell(std::shared_ptr<platform::linux_desktop::GtkPanelWindows> windows)
       : windows_(std::move(windows)) {}
   void start_dragging(std::string_view label) override;
-  std::string restart() override;
+  std::string restart(const std::filesystem::path& executable, const std::vector<std::string>& args) override;
 
  private:
   std::shared_ptr<platform::linux_desktop::GtkPanelWindows> windows_;

@@ -29,6 +29,8 @@ std::optional<Line> read_line(Output& out, std::string_view text);
 // its "id" and "window" beside it) or {"message": TEXT} (the message as a
 // page posts it). Routed on the main thread, in input order, and answered
 // with the line's id. False, without answering, for a line of neither form.
+// After a restart call it returns only once the main thread has run it (the
+// exec failed), so no later line is read by the image being replaced.
 bool post_page_call(runtime::App& app, bridge::Router& router, Output& out, Line& line);
 
 }  // namespace jorvabel::headless_driver

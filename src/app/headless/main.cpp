@@ -10,7 +10,7 @@
 
 #include "headless/driver.h"
 #include "headless/x11.h"
-#include "shell/executable_path.h"
+#include "runtime/executable_path.h"
 #include "shell/run.h"
 #include "startup/startup_failure.h"
 
@@ -18,7 +18,7 @@ using namespace jorvabel;
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  shell::capture_executable_path(args.empty() ? std::string_view() : std::string_view(args[0]));
+  runtime::capture_executable_path(args.empty() ? std::string_view() : std::string_view(args[0]));
   headless_driver::Output out;
   auto fakes = headless_driver::Fakes::make();
   // Failures in force from the start: "service/operation/text" entries

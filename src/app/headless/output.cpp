@@ -1,8 +1,10 @@
 #include "headless/output.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <thread>
 
 #include "commands/reply.h"
@@ -49,10 +51,30 @@ error::Result<void> OutputEvents::deliver(std::string_view name, std::string_vie
   return {};
 }
 
+namespace {
+
+// One line of standard input, read a byte at a time so that nothing past
+// its newline is taken from the descriptor: after a restart the new image
+// reads the next line. False at the end of input (a last line without a
+// newline is still handed over).
+bool read_line_unbuffered(std::string& line) {
+  line.clear();
+  char c = 0;
+  while (true) {
+    ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return !line.empty();
+    if (c == '\n') return true;
+    line.push_back(c);
+  }
+}
+
+}  // namespace
+
 void read_input_lines(runtime::App& app, Output& out, std::function<void(std::string_view)> handle) {
   std::thread([&app, &out, handle = std::move(handle)] {
     std::string line;
-    while (std::getline(std::cin, line)) handle(line);
+    while (read_line_unbuffered(line)) handle(line);
     out.wait_for_answers(std::chrono::seconds(10));
     (void)app.post([&app] { app.exit(0); });
   }).detach();

@@ -1,5 +1,9 @@
 #include "platform/headless/page_shell.h"
 
+#include <cstdio>
+
+#include "platform/replace_process.h"
+
 namespace jorvabel::platform::headless {
 
 void HeadlessPageShell::start_dragging(std::string_view label) {
@@ -7,20 +11,17 @@ void HeadlessPageShell::start_dragging(std::string_view label) {
   drags_.emplace_back(label);
 }
 
-std::string HeadlessPageShell::restart() {
-  std::lock_guard lock(mutex_);
-  ++restarts_;
-  return std::string(kRestartRefusal);
+std::string HeadlessPageShell::restart(const std::filesystem::path& executable, const std::vector<std::string>& args) {
+  // Whatever the driver wrote must reach its reader before the new image
+  // writes its ready line.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return replace_process(executable, args);
 }
 
 std::vector<std::string> HeadlessPageShell::drags() const {
   std::lock_guard lock(mutex_);
   return drags_;
-}
-
-int HeadlessPageShell::restarts() const {
-  std::lock_guard lock(mutex_);
-  return restarts_;
 }
 
 }  // namespace jorvabel::platform::headless

@@ -1,6 +1,7 @@
-// Window drags and restarts recorded instead of done: the page's
-// "plugin:window|start_dragging" is answered as on the desktop, and a
-// restart fails with kRestartRefusal, since the driver cannot replace itself.
+// Window drags recorded instead of done: the page's
+// "plugin:window|start_dragging" is answered as on the desktop. A restart is
+// real: the driver replaces itself, keeping its standard input and output,
+// and the new image writes a new ready line (docs/headless.md).
 #pragma once
 
 #include <mutex>
@@ -14,19 +15,15 @@ namespace jorvabel::platform::headless {
 
 class HeadlessPageShell : public PageShell {
  public:
-  static constexpr std::string_view kRestartRefusal = "restarting is not possible on the headless desktop";
-
   void start_dragging(std::string_view label) override;
-  std::string restart() override;
+  std::string restart(const std::filesystem::path& executable, const std::vector<std::string>& args) override;
 
   // The labels of the windows dragged, oldest first.
   std::vector<std::string> drags() const;
-  int restarts() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> drags_;
-  int restarts_ = 0;
 };
 
 }  // namespace jorvabel::platform::headless

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 
 // Reads /proc/self/exe (the path as the kernel resolved it at exec). When it
 // cannot be read, `argv0` is used if it names a path (holds a "/"), made
@@ -19,4 +19,4 @@ void capture_executable_path(std::string_view argv0);
 // (or capture_executable_path was never called).
 const std::optional<std::filesystem::path>& executable_path();
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime

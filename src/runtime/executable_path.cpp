@@ -1,8 +1,8 @@
-#include "shell/executable_path.h"
+#include "runtime/executable_path.h"
 
 #include <system_error>
 
-namespace jorvabel::shell {
+namespace jorvabel::runtime {
 namespace {
 
 std::optional<std::filesystem::path>& stored() {
@@ -33,4 +33,4 @@ void capture_executable_path(std::string_view argv0) {
 
 const std::optional<std::filesystem::path>& executable_path() { return stored(); }
 
-}  // namespace jorvabel::shell
+}  // namespace jorvabel::runtime
