@@ -106,12 +106,12 @@ class Jorvabel:
     """The program started through a WebDriver session; `page(label)` makes
     the session talk to that panel's page ("main" or "quick")."""
 
-    def __init__(self, home, name, extra_env=None, args=("--automation",)):
+    def __init__(self, home, name, extra_env=None, args=("--automation",), binary=None):
         self.env = dict(home.env, **(extra_env or {}))
         self.driver = Driver(self.env, home.path(f"{name}-driver.log"))
         self.pid = None
         try:
-            self.session = self.driver.session(BINARY, list(args))
+            self.session = self.driver.session(binary or BINARY, list(args))
             self.pid = wait_for(lambda: next(iter(self.driver.children()), None), "the program's process")
             self.handles = {}
             for handle in self.session.window_handles():

@@ -32,13 +32,18 @@ def elf_package(path, size=1_000_000):
 
 
 class UpdateWorld:
-    def __init__(self, ca=True, package_size=1_000_000, lifetime=300):
+    def __init__(self, ca=True, package_size=1_000_000, lifetime=300, package_program=None):
         self.server = UpdateServer(lifetime=lifetime)
         self.folder = self.server.folder
         self.keys = Keys(self.folder)
         self.other_keys = Keys(self.folder, "other")
         self.package_path = os.path.join(self.folder, "package.bin")
-        self.package = elf_package(self.package_path, package_size)
+        if package_program is None:
+            self.package = elf_package(self.package_path, package_size)
+        else:  # a real program as the package
+            shutil.copy(package_program, self.package_path)
+            with open(self.package_path, "rb") as f:
+                self.package = f.read()
         self.signature = self.keys.sign(self.package_path)
         self.install_dir = os.path.join(self.folder, "install")
         os.makedirs(self.install_dir)
@@ -53,8 +58,8 @@ class UpdateWorld:
         self.headless = None
         self.serve("0.13.1")
 
-    def start(self, args=()):
-        self.headless = Headless(self.dirs, args=args)
+    def start(self, args=(), program=None):
+        self.headless = Headless(self.dirs, args=args, program=program)
         return self.headless
 
     def serve(self, version, package=None, signature=None, url=None, manifest_route=None, notes="Fixes",
