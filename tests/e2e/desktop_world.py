@@ -147,6 +147,38 @@ class Jorvabel:
         self.driver.stop()
 
 
+def inspector_address(pid):
+    """The inspector address of a program WebKitWebDriver started (its
+    WEBKIT_INSPECTOR_SERVER): where a restarted image can be driven again."""
+    with open(f"/proc/{pid}/environ", "rb") as environ:
+        variables = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)
+    return variables[b"WEBKIT_INSPECTOR_SERVER"].decode()
+
+
+def restart_from(page):
+    """The page asks for the program's restart."""
+    try:
+        page.run_async("await window.__JORVABEL_BRIDGE__.invoke('plugin:process|restart'); return true")
+    except Exception:  # the session ends with the process image it drove
+        pass
+
+
+def attach(test, home, address):
+    """A session with the program running at `address` (stopped when `test`
+    ends) and its pages' window handles by label."""
+    driver = Driver(home.env, home.path("attached-driver.log"), target=address)
+    test.addCleanup(driver.stop)
+    session = wait_for(lambda: driver.attach(), "a session with the restarted program", deadline=30)
+    test.addCleanup(session.close)
+    handles = {}
+    for handle in session.window_handles():
+        session.switch_to(handle)
+        path = wait_for(lambda: session.run("return location.protocol === 'jorvabel:' && location.pathname"),
+                        "a page of the restarted program")
+        handles["main" if path == "/" else path.strip("/")] = handle
+    return session, handles
+
+
 def _zombie(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:

@@ -12,8 +12,8 @@ import sqlite3
 import sys
 import unittest
 
-from desktop_world import HOTKEY, Clipboard, Home, Jorvabel, key, screenshot, wait_for
-from webdriver import Driver, Session
+from desktop_world import (HOTKEY, Clipboard, Home, Jorvabel, attach, inspector_address, key, restart_from, screenshot,
+                           wait_for)
 
 DEFAULT = '{"completed_revision":null,"current_step":"overview","visited_steps":["overview"],"selected_example":"image"}'
 PRACTICE = '{"completed_revision":null,"current_step":"practice","visited_steps":["overview","practice"],"selected_example":"image"}'
@@ -150,16 +150,11 @@ class OnboardingJourneys(unittest.TestCase):
                        "{selectedId: null, settings: false, permissionGuide: true}); return true")
         wait_for(lambda: page.find("main[data-view=settings]"), "the settings view")
         pid = program.pid
-        with open(f"/proc/{pid}/environ", "rb") as environ:
-            inspector = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)
-        address = inspector[b"WEBKIT_INSPECTOR_SERVER"].decode()
+        address = inspector_address(pid)
 
         # The rows' two steps, as "Restart App" runs them.
         page.run(f"localStorage.setItem('{RESTART_KEY}', 'settings')")
-        try:
-            page.run_async("await window.__JORVABEL_BRIDGE__.invoke('plugin:process|restart'); return true")
-        except Exception:  # the session ends with the process image it drove
-            pass
+        restart_from(page)
 
         def restarted():
             with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
@@ -169,16 +164,7 @@ class OnboardingJourneys(unittest.TestCase):
         args = wait_for(restarted, "the program to start again in the same process")
         self.assertNotIn(b"--autostart", args)
 
-        driver = Driver(self.home.env, self.home.path("attached-driver.log"), target=address)
-        self.addCleanup(driver.stop)
-        session = wait_for(lambda: driver.attach(), "a session with the restarted program", deadline=30)
-        self.addCleanup(session.close)
-        handles = {}
-        for handle in session.window_handles():
-            session.switch_to(handle)
-            path = wait_for(lambda: session.run("return location.protocol === 'jorvabel:' && location.pathname"),
-                            "a page of the restarted program")
-            handles["main" if path == "/" else path.strip("/")] = handle
+        session, handles = attach(self, self.home, address)
         session.switch_to(handles["main"])
         wait_for(lambda: session.find("main[data-view=settings] [data-section=permissions]"),
                  "the settings view on Permissions after the restart")

@@ -13,9 +13,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "updates"))
 
-from desktop_world import IDENTIFIER, Home, Jorvabel, screenshot, visible_windows, wait_for  # noqa: E402
+from desktop_world import (IDENTIFIER, Home, Jorvabel, attach, inspector_address, restart_from,  # noqa: E402
+                           screenshot, visible_windows, wait_for)
 from update_server import Keys, Route, UpdateServer  # noqa: E402
-from webdriver import Driver  # noqa: E402
 
 NEXT = os.environ["JORVABEL_DESKTOP_NEXT"]
 KEPT = "jorvabel.e2e-kept-across-restart"
@@ -91,14 +91,9 @@ class UpdateJourneys(unittest.TestCase):
         with open(target, "rb") as installed:
             self.assertEqual(installed.read(), body)
 
-        with open(f"/proc/{pid}/environ", "rb") as environ:
-            inspector = dict(entry.split(b"=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)
-        address = inspector[b"WEBKIT_INSPECTOR_SERVER"].decode()
+        address = inspector_address(pid)
         page.run(f"localStorage.setItem('{KEPT}', 'before the restart')")
-        try:
-            page.run_async("await window.__JORVABEL_BRIDGE__.invoke('plugin:process|restart'); return true")
-        except Exception:  # the session ends with the image it drove
-            pass
+        restart_from(page)
 
         def restarted():
             lines = self.log_lines()
@@ -114,16 +109,8 @@ class UpdateJourneys(unittest.TestCase):
         self.assertFalse([line for line in lines if "database startup failed" in line])
         wait_for(lambda: visible_windows("Jorvabel"), "the main window on screen")
 
-        driver = Driver(self.home.env, self.home.path("attached-driver.log"), target=address)
-        self.addCleanup(driver.stop)
-        session = wait_for(lambda: driver.attach(), "a session with the restarted program", deadline=30)
-        self.addCleanup(session.close)
-        for handle in session.window_handles():
-            session.switch_to(handle)
-            path = wait_for(lambda: session.run("return location.protocol === 'jorvabel:' && location.pathname"),
-                            "a page of the restarted program")
-            if path == "/":
-                break
+        session, handles = attach(self, self.home, address)
+        session.switch_to(handles["main"])
         self.assertEqual(session.run_async("return await window.__JORVABEL_BRIDGE__.invoke('plugin:app|version')"),
                          "0.13.1")
         self.assertEqual(session.run(f"return localStorage.getItem('{KEPT}')"), "before the restart")

@@ -7,22 +7,14 @@ import os
 import time
 import unittest
 
-from update_world import MANIFEST, UpdateWorld
+from update_world import MANIFEST, SharedWorld, UpdateWorld
 
 CHECK = "plugin:updater|check"
 CLOSE = "plugin:resources|close"
 TIMEOUT = {"timeout": 30000}
 
-class Check(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.world = UpdateWorld()
-        cls.h = cls.world.start()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.world.close()
-
+class Check(SharedWorld):
     def handles(self):
         return self.h.inspect()["update_handles"]
 

@@ -8,19 +8,14 @@ import stat
 import time
 import unittest
 
-from update_world import MANIFEST, PACKAGE, Route, UpdateWorld, error, finished
+from update_world import MANIFEST, PACKAGE, Route, SharedWorld, error, finished
 
 
-class Downloads(unittest.TestCase):
+class Downloads(SharedWorld):
     @classmethod
     def setUpClass(cls):
-        cls.world = UpdateWorld()
-        cls.h = cls.world.start()
+        super().setUpClass()
         cls.n = 0
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.world.close()
 
     def rid(self):
         Downloads.n += 1

@@ -7,19 +7,10 @@ import subprocess
 import time
 import unittest
 
-from update_world import MANIFEST, PACKAGE, Route, UpdateWorld, error, finished
+from update_world import MANIFEST, PACKAGE, Route, SharedWorld, UpdateWorld, error, finished
 
 
-class Retries(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.world = UpdateWorld()
-        cls.h = cls.world.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.world.close()
-
+class Retries(SharedWorld):
     def test_gateway_timeouts_are_retried_after_the_back_off(self):
         world = self.world
         world.serve("0.13.1", package=Route(world.package, statuses=[504, 504, 200]))

@@ -9,6 +9,7 @@ import os
 import shutil
 import sys
 import time
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "headless"))
 sys.path.insert(0, os.path.dirname(__file__))
@@ -109,6 +110,19 @@ class UpdateWorld:
         self.close()
 
 
+class SharedWorld(unittest.TestCase):
+    """Cases that share one world and one running program (`world`, `h`)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.world = UpdateWorld()
+        cls.h = cls.world.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.world.close()
+
+
 def finished(rid):
     return {"requestId": rid, "kind": "finished", "percent": 100, "error": None}
 
@@ -117,5 +131,5 @@ def error(rid, text):
     return {"requestId": rid, "kind": "error", "percent": None, "error": text}
 
 
-__all__ = ["UpdateWorld", "Route", "Keys", "EVENT", "MANIFEST", "PACKAGE", "finished", "error", "elf_package",
+__all__ = ["UpdateWorld", "SharedWorld", "Route", "Keys", "EVENT", "MANIFEST", "PACKAGE", "finished", "error", "elf_package",
            "shutil"]
