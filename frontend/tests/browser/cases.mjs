@@ -4,6 +4,7 @@ import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
 import { mainSuites } from './main-cases.mjs';
 import { handoverCases, onboardingSuites } from './onboarding-cases.mjs';
 import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
+import { selectionCases } from './selection-cases.mjs';
 import { settingsSuites } from './settings-cases.mjs';
 import { updatesSuites } from './updates-cases.mjs';
 
@@ -236,7 +237,7 @@ export const suites = [
   {
     name: 'en',
     locale: 'en-US',
-    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...handoverCases, ...settingsSuites.en, ...updatesSuites.en]
+    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...handoverCases, ...settingsSuites.en, ...updatesSuites.en, ...selectionCases]
   },
   {
     name: 'zh-CN',
