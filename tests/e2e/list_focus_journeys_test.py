@@ -40,6 +40,12 @@ class ListFocusJourneys(unittest.TestCase):
         key(HOTKEY)
         wait_for(lambda: program.shown("main"), "the hotkey to show the main panel")
         wait_for(lambda: page.run("return document.hasFocus()"), "the main panel to take the keyboard")
+        # Shown by the hotkey, the panel has not yet given GTK's focus to its web view: the first
+        # arrow key moves GTK's focus into the page and only its release reaches the page (a fault
+        # of the panel, reported). One Down, until the page has heard a key, puts the focus there.
+        page.run("window.__keysHeard = 0; window.addEventListener('keyup', () => (window.__keysHeard += 1), true)")
+        key("Down")
+        wait_for(lambda: page.run("return window.__keysHeard") > 0, "the page to hear the keyboard")
         return program, page
 
     @staticmethod
@@ -60,7 +66,6 @@ class ListFocusJourneys(unittest.TestCase):
     def test_space_previews_after_filter_popover(self):
         """The filter popover closed by Escape or by its button: the list has the keys, Space opens the preview."""
         program, page = self.shown_with_clips()
-        key("Down")
         wait_for(lambda: self.selected(page), "a selected row")
         for closing in ("Escape", "the filter button"):
             with self.subTest(closing=closing):
@@ -96,13 +101,15 @@ class ListFocusJourneys(unittest.TestCase):
                 wait_for(lambda: page.run("return document.querySelectorAll('[role=listbox] [role=option]').length")
                          == count, f"the {scope} scope's {count} rows")
                 wait_for(lambda: self.list_has_focus(page), "the list to take the keyboard back")
-                moves = []
-                for _ in range(2):
-                    before = self.selected(page)
-                    key("Down")
-                    moves.append(wait_for(lambda: (lambda now: now if now and now != before else None)(self.selected(page)),
-                                          f"ArrowDown to move the selection in {scope}"))
-                self.assertEqual(len(set(moves)), 2, moves)
+                wait_for(lambda: page.run("return document.querySelector('[role=listbox]').getAttribute('aria-busy')")
+                         == "false", f"the {scope} scope loaded")
+                ids = page.run("return [...document.querySelectorAll('[role=listbox] [role=option]')].map((row) => row.id)")
+                before = self.selected(page)
+                self.assertNotEqual(before, ids[-1], "the selection has a row below it")
+                expected = ids[ids.index(before) + 1] if before in ids else ids[0]
+                key("Down")
+                wait_for(lambda: self.selected(page) == expected,
+                         f"ArrowDown to move the selection in {scope} from {before} to {expected}")
                 screenshot(f"list-focus-arrows-after-{scope.lower()}")
 
 

@@ -17,7 +17,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "updates"))
 
-from desktop_world import IDENTIFIER, click_at, key, screenshot as screen, wait_for, x  # noqa: E402
+from desktop_journeys_test import DesktopJourneys  # noqa: E402
+from desktop_world import click_at, key, screenshot as screen, wait_for, x  # noqa: E402
 from feed_server import FeedServer, releases  # noqa: E402
 from journeys_test import Journeys  # noqa: E402
 from settings_journeys_test import SettingsJourneys  # noqa: E402
@@ -39,6 +40,7 @@ class UpdatesJourneys(unittest.TestCase):
     history_page = SettingsJourneys.history_page
     active_window = staticmethod(SettingsJourneys.active_window)
     on_screen = SettingsJourneys.on_screen
+    log_text = DesktopJourneys.log_text
 
     def setUp(self):
         Journeys.setUp(self)
@@ -71,14 +73,6 @@ class UpdatesJourneys(unittest.TestCase):
         page = self.history_page(program)
         page.run(f"localStorage.setItem('{LOCK_KEY}', String(Date.now()))")
         return program, page
-
-    def log_text(self):
-        path = os.path.join(self.home.env["XDG_STATE_HOME"], IDENTIFIER, "logs", "Jorvabel.log")
-        try:
-            with open(path, encoding="utf-8", errors="replace") as log:
-                return log.read()
-        except FileNotFoundError:
-            return ""
 
     def stored(self):
         with sqlite3.connect(os.path.join(self.home.data_dir, "jorvabel.db")) as db:
