@@ -1,6 +1,6 @@
 /**
  * The product website's update addresses as the page uses them. The release page must equal the
- * shell's kReleaseNotesPage (src/shell/config.h); a unit test compares the two.
+ * kReleaseNotesPage of runtime::identity (src/runtime/identity.h); a unit test compares the two.
  */
 import { testFeedOrigin } from '$lib/ipc';
 

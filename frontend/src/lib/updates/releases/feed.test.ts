@@ -116,7 +116,7 @@ describe('sanitiseReleaseHtml', () => {
 
 describe('the release page address', () => {
   it('is the shell\u2019s kReleaseNotesPage, and the feed lies on the same site', () => {
-    const config = readFileSync(fileURLToPath(new URL('../../../../../src/shell/config.h', import.meta.url)), 'utf8');
+    const config = readFileSync(fileURLToPath(new URL('../../../../../src/runtime/identity.h', import.meta.url)), 'utf8');
     const shell = /kReleaseNotesPage\s*=\s*"([^"]+)"/.exec(config)?.[1];
     expect(shell).toBe(RELEASE_PAGE);
     expect(RELEASE_FEED_PATH).toBe('/changelog.json');
