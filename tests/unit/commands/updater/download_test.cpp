@@ -189,22 +189,26 @@ TEST_F(Download, OutcomesOfFailedAttempts) {
 }
 
 TEST_F(Download, ASecondStartCancelsTheFirstBeforeAnyOfItsEvents) {
-  Gate held;
-  int calls = 0;
-  service->on_download = [&](const auto&, const auto& chunk, const auto&) {
-    if (++calls == 1) {
-      held.pass();
+  // The transfer may still be leaving the gate when the test body ends, so it
+  // shares the gate and the counter rather than borrowing them.
+  auto held = std::make_shared<Gate>();
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  service->on_download = [held, calls](const auto&, const auto& chunk, const auto&) {
+    if (++*calls == 1) {
+      held->pass();
       return jorvabel::updater::Outcome<jorvabel::updater::Bytes>(jorvabel::updater::Bytes{1});
     }
     chunk(2, 2);
     return jorvabel::updater::Outcome<jorvabel::updater::Bytes>(jorvabel::updater::Bytes{2, 2});
   };
   start("0.13.1", "r1");
-  ASSERT_TRUE(held.wait_entered());
+  ASSERT_TRUE(held->wait_entered());
   start("0.13.1", "r2");
-  ASSERT_TRUE(ended("r2"));
-  held.release();
+  const bool r2_ended = ended("r2");
+  held->release();
+  ASSERT_TRUE(r2_ended);
   ASSERT_TRUE(idle());
+  shell.app->runtime().shutdown();  // r1's task has returned too: nothing more can come
   // r1's one outcome is its cancellation, sent before anything of r2.
   auto all = events();
   auto cancelled = std::ranges::find(all, event("r1", "error", "null", R"("UPDATE_CANCELLED")"));
