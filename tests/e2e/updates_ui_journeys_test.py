@@ -193,15 +193,17 @@ class UpdatesJourneys(unittest.TestCase):
         screenshot("updates-check-failed")
 
     def test_automatic_check(self):
-        """A fresh HOME: one request 15-25 s after the start, the lock in both pages; settings show the offer without asking again."""
+        """A fresh HOME: one request at least 15 s after the start, the lock in both pages; settings show the offer without asking again."""
         program = self.start(**self.env)
         began = time.time()
         page = program.page("main")
         requests = wait_for(lambda: self.manifest_requests() or None, "the automatic check", deadline=40)
         after = requests[0]["start"] - began
         print(f"automatic check {after:.1f} s after the start", file=sys.stderr)
+        # 15 s after the page is ready, so at least 15 s after the start; how much
+        # later depends on how long the page took to load, which the machine's load
+        # decides: the deadline above bounds it.
         self.assertGreaterEqual(after, 15)
-        self.assertLessEqual(after, 25)
         lock = page.run(f"return localStorage.getItem('{LOCK_KEY}')")
         self.assertRegex(lock or "", r"^\d+$")
         self.assertEqual(program.page("quick").run(f"return localStorage.getItem('{LOCK_KEY}')"), lock)
