@@ -1,10 +1,14 @@
 #include "commands/reply.h"
 
-#include <nlohmann/json.hpp>
+#include "support/log.h"
 
 namespace jorvabel::commands {
 
-Reply Reply::app_error(const error::AppError& e) { return {false, support::json::write(e.to_ipc_error())}; }
+Reply Reply::app_error(const error::AppError& e) {
+  // Every error that reaches a page leaves exactly one line behind.
+  support::log::error(error::AppError::kIpcLogTarget, "{}", e.ipc_log_message());
+  return {false, support::json::write(e.to_ipc_error())};
+}
 
 Reply Reply::text_error(std::string_view text) { return {false, to_json_text(text)}; }
 

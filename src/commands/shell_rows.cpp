@@ -10,7 +10,7 @@ namespace jorvabel::commands {
 template <>
 struct ArgReader<onboarding::model::OnboardingState> {
   static std::expected<onboarding::model::OnboardingState, support::json::Error> read(const support::json::Value& v) {
-    return onboarding::model::read_onboarding_state(support::json::to_nlohmann(v));
+    return onboarding::model::read_onboarding_state(v);
   }
 };
 

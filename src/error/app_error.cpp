@@ -3,14 +3,10 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
-
-#include "support/log.h"
 
 namespace jorvabel::error {
 namespace {
 
-constexpr std::string_view kLogTarget = "jorvabel_lib::error";
 
 // Quotes a carried text for the debug form, escaping what would make the
 // form ambiguous.
@@ -121,17 +117,13 @@ std::string AppError::debug() const {
   return {};
 }
 
-nlohmann::json AppError::to_ipc_error() const {
-  // The line is written before the answer is built, so every error that
-  // reaches the front end leaves exactly one line behind.
-  if (kind_ == Kind::HotkeyUnavailable) {
-    support::log::error(kLogTarget, "IPC error {}: global-shortcut plugin: {}", code(), text_);
-  } else {
-    support::log::error(kLogTarget, "IPC error {}", code());
-  }
-  nlohmann::json answer = nlohmann::json::object();
-  answer["code"] = std::string(code());
-  return answer;
+support::json::Value AppError::to_ipc_error() const {
+  return support::json::Object{{"code", support::json::Value(code())}};
+}
+
+std::string AppError::ipc_log_message() const {
+  if (kind_ == Kind::HotkeyUnavailable) return fmt::format("IPC error {}: global-shortcut plugin: {}", code(), text_);
+  return fmt::format("IPC error {}", code());
 }
 
 }  // namespace jorvabel::error

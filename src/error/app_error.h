@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json_fwd.hpp>
+#include "support/json.h"
 
 struct sqlite3;
 
@@ -72,10 +72,13 @@ class AppError {
   // Debug form: the variant name with its carried values.
   std::string debug() const;
 
-  // What a failed command returns to the shell: logs "IPC error {}" (or the
-  // HOTKEY_UNAVAILABLE form) at error level under "jorvabel_lib::error",
-  // then answers {"code": code()}. Never fails.
-  nlohmann::json to_ipc_error() const;
+  // What a failed command answers the page: {"code": code()}.
+  support::json::Value to_ipc_error() const;
+  // The line a failed command leaves in the log (commands/reply.h writes it
+  // at error level under kIpcLogTarget): "IPC error CODE", for
+  // HOTKEY_UNAVAILABLE "IPC error CODE: global-shortcut plugin: TEXT".
+  std::string ipc_log_message() const;
+  static constexpr std::string_view kIpcLogTarget = "jorvabel_lib::error";
 
   bool operator==(const AppError&) const = default;
 

@@ -125,7 +125,7 @@ std::expected<Settings, Error> read_record(const Value& value) {
   auto seen = read_members(
       *members, kKeys, [&](std::size_t field, const Value& member) { return read_field(s, static_cast<Field>(field), member); },
       [&](const std::string& key, const Value& member) {
-        s.extra.insert_or_assign(key, support::json::to_nlohmann(member));
+        s.extra.insert_or_assign(key, support::json::sorted(member));
       });
   if (!seen) return std::unexpected(std::move(seen.error()));
   for (Field field : kRequired) {
@@ -160,7 +160,7 @@ void write_json(std::string& out, const Settings& s) {
   object.boolean(kKeys[kCheckUpdates], s.check_updates);
   object.optional_string(kKeys[kLastUpdateCheck], s.last_update_check);
   object.optional_string(kKeys[kSkippedUpdateVersion], s.skipped_update_version);
-  for (const auto& [name, value] : s.extra) object.key(name) += support::json::write(value);
+  for (const auto& [name, value] : s.extra) support::json::append_value(object.key(name), value);
   object.finish();
 }
 

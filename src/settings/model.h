@@ -12,8 +12,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
-
 #include "support/json.h"
 
 namespace jorvabel::settings::model {
@@ -46,9 +44,10 @@ struct Settings {
   bool check_updates = true;
   std::optional<std::string> last_update_check;
   std::optional<std::string> skipped_update_version;
-  // Every member whose key is none of the fifteen above, ordered by key bytes.
-  // nlohmann::json objects keep their own members ordered by key as well.
-  std::map<std::string, nlohmann::json> extra;
+  // Every member whose key is none of the fifteen above, ordered by key bytes,
+  // each value in sorted form (support::json::sorted: members ordered by key
+  // as well).
+  std::map<std::string, support::json::Value> extra;
 
   // The record the store uses when none is stored.
   static Settings defaults();

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "runtime/panic.h"
 #include "support/json.h"
@@ -54,8 +53,7 @@ bool write_all(int fd, std::string_view data) {
 error::Result<void> hand_over(const sockaddr_un& addr, const std::vector<std::string>& args) {
   char cwd_buf[4096];
   std::string cwd = ::getcwd(cwd_buf, sizeof cwd_buf) ? cwd_buf : "";
-  nlohmann::json message = {{"args", args}, {"cwd", cwd}};
-  std::string line = support::json::write(message) + "\n";
+  std::string line = support::json::write(support::json::Object{{"args", support::json::array_of(args)}, {"cwd", support::json::Value(cwd)}}) + "\n";
   auto deadline = std::chrono::steady_clock::now() + kHandOverWait;
   for (;;) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

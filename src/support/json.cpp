@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
@@ -106,7 +109,8 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
   bool key(string_t& k) override {
     positions_.key();
     Object& members = std::get<Object>(stack_.back()->data);
-    members.emplace_back(std::move(k), Value{});
+    members.emplace_back();
+    members.back().first = std::move(k);
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
@@ -181,11 +185,133 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
   std::optional<Error> error_;
 };
 
+// Appends the bytes of `s` to a JSON string body: invalid UTF-8 becomes
+// U+FFFD (a broken sequence once, its breaking byte read again as a start),
+// control characters are escaped, everything else is copied.
+void append_escaped(std::string& out, std::string_view s) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = byte(i);
+    if (c < 0x80) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+      ++i;
+      continue;
+    }
+    // The length of the sequence and the range its second byte must be in.
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    }
+    if (length == 0) {  // not a start byte
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    std::size_t taken = 1;
+    while (taken < length && i + taken < s.size()) {
+      const unsigned char next = byte(i + taken);
+      if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF)) break;
+      ++taken;
+    }
+    if (taken == length) {
+      out.append(s.substr(i, length));
+    } else {
+      out += kReplacement;  // the breaking byte, if any, starts anew
+    }
+    i += taken;
+  }
+}
+
+// A double as the compact form writes it: the shortest digits that read
+// back as the same value; plain notation with ".0" for a whole number up to
+// 15 digits and for fractions down to 0.0001, else d.ddde+XX.
+void append_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  std::array<char, 64> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  const auto e = text.find('e');
+  std::string digits;
+  for (char ch : text.substr(0, e))
+    if (ch != '.') digits += ch;
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // digits before the decimal point
+  constexpr int kMinPoint = -4, kMaxPoint = 15;
+  if (length <= point && point <= kMaxPoint) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - length), '0');
+    out += ".0";
+  } else if (0 < point && point <= kMaxPoint) {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  } else if (kMinPoint < point && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits.front();
+    if (length > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    fmt::format_to(std::back_inserter(out), "e{}{:02}", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+  }
+}
+
 }  // namespace
 
 std::string Error::text() const {
   if (line == 0) return message;
   return fmt::format("{} at line {} column {}", message, line, column);
+}
+
+bool operator==(const Value& a, const Value& b) {
+  const auto* ai = std::get_if<std::int64_t>(&a.data);
+  const auto* au = std::get_if<std::uint64_t>(&a.data);
+  const auto* bi = std::get_if<std::int64_t>(&b.data);
+  const auto* bu = std::get_if<std::uint64_t>(&b.data);
+  if (ai && bu) return *ai >= 0 && static_cast<std::uint64_t>(*ai) == *bu;
+  if (au && bi) return *bi >= 0 && static_cast<std::uint64_t>(*bi) == *au;
+  return a.data == b.data;
 }
 
 std::optional<std::uint64_t> Value::as_unsigned(std::uint64_t max) const {
@@ -226,64 +352,6 @@ std::expected<Value, Error> parse(std::string_view text) {
   return std::move(builder.root());
 }
 
-nlohmann::json to_nlohmann(const Value& value) {
-  struct Visitor {
-    nlohmann::json operator()(std::nullptr_t) const { return nullptr; }
-    nlohmann::json operator()(bool v) const { return v; }
-    nlohmann::json operator()(std::int64_t v) const { return v; }
-    nlohmann::json operator()(std::uint64_t v) const { return v; }
-    nlohmann::json operator()(double v) const { return v; }
-    nlohmann::json operator()(const std::string& v) const { return v; }
-    nlohmann::json operator()(const Array& a) const {
-      nlohmann::json out = nlohmann::json::array();
-      for (const auto& v : a) out.push_back(to_nlohmann(v));
-      return out;
-    }
-    nlohmann::json operator()(const Object& o) const {
-      nlohmann::json out = nlohmann::json::object();
-      for (const auto& [k, v] : o) out[k] = to_nlohmann(v);  // a later repeat replaces an earlier one
-      return out;
-    }
-  };
-  return std::visit(Visitor{}, value.data);
-}
-
-Value from_nlohmann(const nlohmann::json& value) {
-  using T = nlohmann::json::value_t;
-  switch (value.type()) {
-    case T::null:
-    case T::discarded: return Value{nullptr};
-    case T::boolean: return Value{value.get<bool>()};
-    case T::number_integer: return Value{value.get<std::int64_t>()};
-    case T::number_unsigned: return Value{value.get<std::uint64_t>()};
-    case T::number_float: return Value{value.get<double>()};
-    case T::string: return Value{value.get<std::string>()};
-    case T::array: {
-      Array a;
-      a.reserve(value.size());
-      for (const auto& v : value) a.push_back(from_nlohmann(v));
-      return Value{std::move(a)};
-    }
-    case T::object: {
-      Object o;
-      o.reserve(value.size());
-      for (const auto& [k, v] : value.items()) o.emplace_back(k, from_nlohmann(v));
-      return Value{std::move(o)};
-    }
-    case T::binary: {
-      Array a;
-      for (std::uint8_t b : value.get_binary()) a.push_back(Value{std::uint64_t{b}});
-      return Value{std::move(a)};
-    }
-  }
-  return Value{nullptr};
-}
-
-std::string write(const nlohmann::json& value) {
-  // Invalid UTF-8 in a string is written as U+FFFD rather than failing.
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 void append_value(std::string& out, const Value& value) {
   struct Visitor {
     std::string& out;
@@ -291,7 +359,7 @@ void append_value(std::string& out, const Value& value) {
     void operator()(bool v) const { out += v ? "true" : "false"; }
     void operator()(std::int64_t v) const { fmt::format_to(std::back_inserter(out), "{}", v); }
     void operator()(std::uint64_t v) const { fmt::format_to(std::back_inserter(out), "{}", v); }
-    void operator()(double v) const { out += nlohmann::json(v).dump(); }
+    void operator()(double v) const { append_double(out, v); }
     void operator()(const std::string& v) const { append_string(out, v); }
     void operator()(const Array& a) const {
       write_array(out, a, [](std::string& o, const Value& item) { append_value(o, item); });
@@ -319,7 +387,30 @@ const Value* last_member(const Object& object, std::string_view key) {
 }
 
 void append_string(std::string& out, std::string_view s) {
-  out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  out += '"';
+  append_escaped(out, s);
+  out += '"';
+}
+
+Value sorted(const Value& value) {
+  if (const auto* array = value.array()) {
+    Array out;
+    out.reserve(array->size());
+    for (const auto& item : *array) out.push_back(sorted(item));
+    return out;
+  }
+  const auto* object = value.object();
+  if (object == nullptr) return value;
+  Object out;
+  for (const auto& [key, item] : *object) {
+    auto at = std::ranges::lower_bound(out, key, {}, &Member::first);
+    if (at != out.end() && at->first == key) {
+      at->second = sorted(item);  // a later repeat replaces an earlier one
+    } else {
+      out.emplace(at, key, sorted(item));
+    }
+  }
+  return out;
 }
 
 Error error_at(const Value& v, std::string message) { return Error{std::move(message), v.line, v.column}; }

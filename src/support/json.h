@@ -1,7 +1,8 @@
-// The strict JSON reader and the compact writer that stored records and
-// IPC arguments go through. nlohmann-json parses; this layer keeps object
-// members in document order with repeated keys, so record readers can refuse
-// a repeated known key, and enforces the nesting limit.
+// The program's one JSON model: the strict reader and the compact writer
+// that stored records, IPC arguments and replies, event payloads and the
+// drivers' output go through. nlohmann-json's SAX parser reads; this layer
+// keeps object members in document order with repeated keys, so record
+// readers can refuse a repeated known key, and enforces the nesting limit.
 #pragma once
 
 #include <array>
@@ -17,8 +18,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace jorvabel::support::json {
 
@@ -44,6 +43,34 @@ struct Value {
   std::size_t line = 0;
   std::size_t column = 0;
 
+  // Built in code: null, a boolean, a number (signed integers as Int,
+  // unsigned as UInt), a text, an array or an object.
+  Value() = default;
+  Value(std::nullptr_t) : data(nullptr) {}
+  // Exactly a bool: a pointer never becomes a boolean Value.
+  template <std::same_as<bool> B>
+  Value(B b) : data(b) {}
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  Value(T n) {
+    if constexpr (std::is_signed_v<T>) {
+      data = static_cast<std::int64_t>(n);
+    } else {
+      data = static_cast<std::uint64_t>(n);
+    }
+  }
+  Value(double d) : data(d) {}
+  // Texts are explicit, so a text never picks a reader's Value overload
+  // over its text one.
+  explicit Value(std::string s) : data(std::move(s)) {}
+  explicit Value(std::string_view s) : data(std::string(s)) {}
+  explicit Value(const char* s) : data(std::string(s)) {}
+  Value(Array a) : data(std::move(a)) {}
+  Value(Object o) : data(std::move(o)) {}
+  // none as null.
+  template <class T>
+  Value(const std::optional<T>& value) : Value(value ? Value(*value) : Value(nullptr)) {}
+
   bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
   const Object* object() const { return std::get_if<Object>(&data); }
   const Array* array() const { return std::get_if<Array>(&data); }
@@ -52,7 +79,19 @@ struct Value {
   // The value as an unsigned integer if it is one (no fraction, no exponent,
   // not negative; "-0" reads as 0) and does not exceed `max`.
   std::optional<std::uint64_t> as_unsigned(std::uint64_t max = UINT64_MAX) const;
+
+  // Equal contents, members in the same order; integers compare by value
+  // whether held signed or not, positions are not compared.
+  friend bool operator==(const Value& a, const Value& b);
 };
+
+// An array of `items`, each made a Value.
+template <class Range>
+Array array_of(const Range& items) {
+  Array out;
+  for (const auto& item : items) out.push_back(Value(item));
+  return out;
+}
 
 inline constexpr std::size_t kMaxDepth = 128;
 
@@ -60,19 +99,14 @@ inline constexpr std::size_t kMaxDepth = 128;
 // nothing else. Nesting deeper than kMaxDepth is an error.
 std::expected<Value, Error> parse(std::string_view text);
 
-// To nlohmann form: objects keep one member per key (the last one wins) in
-// ascending byte order of the key.
-nlohmann::json to_nlohmann(const Value& value);
-// From nlohmann form: members in ascending key order.
-Value from_nlohmann(const nlohmann::json& value);
+// The form a map would give: every object's members in ascending byte order
+// of their keys, a repeated key keeping its last value. Stored records keep
+// the members they do not know in this form.
+Value sorted(const Value& value);
 
-// Compact text (no spaces, no line breaks), object keys in the object's own
-// order (nlohmann::json objects: ascending byte order). Never fails: invalid
-// UTF-8 inside a string is written as U+FFFD.
-std::string write(const nlohmann::json& value);
-
-// Compact text of a read value: members in the object's own order, repeated
-// keys as they stand; numbers and strings written as write() writes them.
+// Compact text (no spaces, no line breaks), members in the object's own
+// order. Never fails: invalid UTF-8 inside a string is written as U+FFFD, a
+// number that is not finite as null.
 std::string write(const Value& value);
 void append_value(std::string& out, const Value& value);
 

@@ -253,8 +253,10 @@ class Program:
 
 
 def rejection(call):
+    # A thrown Error (the page not loaded yet, a reply that is not JSON) is
+    # answered as its text: as JSON an Error object is only {}.
     return ("try { await window.__JORVABEL_BRIDGE__." + call + "; return {resolved: true} }"
-            " catch (e) { return {rejected: e} }")
+            " catch (e) { return {rejected: e instanceof Error ? 'thrown: ' + String(e) : e} }")
 
 
 class DesktopTest(unittest.TestCase):
@@ -331,6 +333,8 @@ class DesktopTest(unittest.TestCase):
     def test_bridge_answers_values_and_errors_as_sent(self):
         program = self.start()
         self.page_ready(program)
+        # The quick panel's page loads on its own; its cases need its bridge.
+        self.page_ready(program, "quick")
         cases = [
             ("main", rejection("invoke('nope', {})"), {"rejected": "Command nope not found"}),
             ("main", rejection("invoke('get_clip', {id: 'no-such-clip'})"), {"rejected": {"code": "NOT_FOUND"}}),

@@ -4,6 +4,8 @@
 // owners that never answer.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>

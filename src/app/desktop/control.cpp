@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include <nlohmann/json.hpp>
-
 #include "commands/reply.h"
 #include "headless/lines.h"
 #include "platform/linux/desktop_state.h"
@@ -13,36 +11,38 @@
 namespace jorvabel::desktop_app {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using support::json::Object;
+using support::json::Value;
 
 std::string text_json(std::string_view text) { return commands::to_json_text(text); }
 
-Json inspect(const platform::linux_desktop::LinuxDesktop& desktop) {
+template <class Rect>
+Value rect_json(const Rect& r) {
+  return Object{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+}
+
+Value inspect(const platform::linux_desktop::LinuxDesktop& desktop) {
   auto state = platform::linux_desktop::desktop_state(desktop);
-  Json out = Json::object();
-  Json windows = Json::object();
+  Object windows;
   for (const auto& window : state.windows) {
-    const auto& frame = window.frame;
-    windows[window.label] = {
-        {"visible", window.visible},
-        {"active", window.active},
-        {"decorated", window.decorated},
-        {"resizable", window.resizable},
-        {"panel", window.panel},
-        {"frame", {{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}}},
-        {"uri", window.uri}};
+    windows.emplace_back(window.label, Object{{"visible", window.visible},
+                                              {"active", window.active},
+                                              {"decorated", window.decorated},
+                                              {"resizable", window.resizable},
+                                              {"panel", window.panel},
+                                              {"frame", rect_json(window.frame)},
+                                              {"uri", Value(window.uri)}});
   }
-  out["windows"] = windows;
-  out["hotkeys"] = state.hotkeys;
-  Json status = {{"form", state.status_form}, {"bus_name", state.status_bus_name}};
+  Object status{{"form", Value(state.status_form)}, {"bus_name", Value(state.status_bus_name)}};
   if (const auto& rect = state.status_icon_rect) {
-    status["icon_rect"] = {{"x", rect->x}, {"y", rect->y}, {"width", rect->width}, {"height", rect->height}};
+    status.emplace_back("icon_rect", rect_json(*rect));
   }
-  out["status_item"] = status;
-  out["pointer_presses"] = {{"seen", state.presses_seen}, {"outside", state.presses_outside}};
   const auto& login = state.login_item;
-  out["login_item"] = login ? Json(*login) : Json(login.error().text());
-  return out;
+  return Object{{"windows", std::move(windows)},
+                {"hotkeys", support::json::array_of(state.hotkeys)},
+                {"status_item", std::move(status)},
+                {"pointer_presses", Object{{"seen", state.presses_seen}, {"outside", state.presses_outside}}},
+                {"login_item", login ? Value(*login) : Value(login.error().text())}};
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void ControlDriver::handle(std::string_view text) {
   std::string verb = member("ctl");
   std::function<void()> job;
   if (verb == "inspect") {
-    job = [this, id] { out_.ok(id, inspect(desktop_).dump()); };
+    job = [this, id] { out_.ok(id, support::json::write(inspect(desktop_))); };
   } else if (verb == "eval_js" || verb == "screenshot") {
     std::string label = member("window");
     std::string argument = member(verb == "eval_js" ? "script" : "path");

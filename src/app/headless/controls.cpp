@@ -6,7 +6,6 @@
 #include <map>
 #include <thread>
 
-#include <nlohmann/json.hpp>
 
 #include "commands/reply.h"
 #include "headless/driver.h"
@@ -25,9 +24,7 @@ namespace {
 
 using support::json::Object;
 using support::json::Value;
-using Json = nlohmann::ordered_json;
-
-std::string text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+using support::json::array_of;
 
 std::optional<std::string> text_member(const Object& line, std::string_view key) {
   const auto* v = member(line, key);
@@ -68,7 +65,9 @@ std::optional<platform::Rect> rect(const Value* v) {
   return platform::Rect{*x, *y, *w, *h};
 }
 
-Json rect_json(const platform::Rect& r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
+Value rect_json(const platform::Rect& r) {
+  return Object{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+}
 
 void bad_line(Driver& d, const std::string& id, std::string_view what) {
   d.out().err(id, commands::to_json_text(std::string(what)));
@@ -76,13 +75,13 @@ void bad_line(Driver& d, const std::string& id, std::string_view what) {
 
 // Runs `body` on the main thread and answers its JSON (an error text when it
 // answers a string starting with "!").
-void on_main_thread(Driver& d, const std::string& id, std::function<Json()> body) {
+void on_main_thread(Driver& d, const std::string& id, std::function<Value()> body) {
   auto posted = d.app().post([&d, id, body = std::move(body)] {
-    Json answer = body();
-    if (answer.is_string() && answer.get<std::string>().starts_with("!")) {
-      d.out().err(id, commands::to_json_text(answer.get<std::string>().substr(1)));
+    Value answer = body();
+    if (const auto* text = answer.string(); text && text->starts_with("!")) {
+      d.out().err(id, commands::to_json_text(text->substr(1)));
     } else {
-      d.out().ok(id, text(answer));
+      d.out().ok(id, support::json::write(answer));
     }
   });
   if (!posted) d.out().err(id, commands::to_json_text(posted.error().text()));
@@ -93,8 +92,8 @@ void fail(Driver& d, const std::string& id, const Object& line, bool on) {
   auto operation = text_member(line, "operation");
   if (!service || !operation) return bad_line(d, id, "fail needs \"service\" and \"operation\"");
   std::string message = text_member(line, "text").value_or("injected failure");
-  on_main_thread(d, id, [&d, service = *service, operation = *operation, message, on]() -> Json {
-    if (auto problem = switch_failure(d.fakes(), service, operation, message, on)) return "!" + *problem;
+  on_main_thread(d, id, [&d, service = *service, operation = *operation, message, on]() -> Value {
+    if (auto problem = switch_failure(d.fakes(), service, operation, message, on)) return Value("!" + *problem);
     return nullptr;
   });
 }
@@ -103,8 +102,8 @@ void focus(Driver& d, const std::string& id, const Object& line) {
   auto window = text_member(line, "window");
   auto focused = bool_member(line, "focused");
   if (!window || !focused) return bad_line(d, id, "focus needs \"window\" and \"focused\"");
-  on_main_thread(d, id, [&d, window = *window, focused = *focused]() -> Json {
-    if (!d.fakes().windows->headless(window)) return "!unknown window " + window;
+  on_main_thread(d, id, [&d, window = *window, focused = *focused]() -> Value {
+    if (!d.fakes().windows->headless(window)) return Value("!unknown window " + window);
     return d.fakes().windows->set_focus(window, focused);
   });
 }
@@ -115,7 +114,7 @@ void hotkey(Driver& d, const std::string& id, const Object& line) {
   if (!chord || (state != "pressed" && state != "released"))
     return bad_line(d, id, "hotkey needs \"chord\" and \"state\" (pressed or released)");
   auto hk_state = state == "pressed" ? platform::HotkeyState::Pressed : platform::HotkeyState::Released;
-  on_main_thread(d, id, [&d, chord = *chord, hk_state]() -> Json { return d.fakes().hotkeys->send(chord, hk_state); });
+  on_main_thread(d, id, [&d, chord = *chord, hk_state]() -> Value { return d.fakes().hotkeys->send(chord, hk_state); });
 }
 
 void tray(Driver& d, const std::string& id, const Object& line) {
@@ -141,7 +140,7 @@ void tray(Driver& d, const std::string& id, const Object& line) {
   event.state = state == "up" ? platform::ButtonState::Up : platform::ButtonState::Down;
   if (auto p = point(member(line, "position"))) event.position = *p;
   event.icon_rect = rect(member(line, "rect"));
-  on_main_thread(d, id, [&d, event]() -> Json { return d.fakes().status_item->send(event); });
+  on_main_thread(d, id, [&d, event]() -> Value { return d.fakes().status_item->send(event); });
 }
 
 void screens(Driver& d, const std::string& id, const Object& line) {
@@ -164,7 +163,7 @@ void screens(Driver& d, const std::string& id, const Object& line) {
     main = static_cast<std::size_t>(*index);
   }
   auto pointer = point(member(line, "pointer"));
-  on_main_thread(d, id, [&d, list, main, pointer]() -> Json {
+  on_main_thread(d, id, [&d, list, main, pointer]() -> Value {
     d.fakes().screens->set_screens(list, main);
     if (pointer) d.fakes().screens->set_pointer(*pointer);
     return nullptr;
@@ -232,7 +231,7 @@ void frontmost(Driver& d, const std::string& id, const Object& line) {
     app = platform::AppIdentity{desktop_id && desktop_id->string() ? *desktop_id->string() : "",
                                 name && name->string() ? *name->string() : ""};
   }
-  on_main_thread(d, id, [&d, front, app]() -> Json {
+  on_main_thread(d, id, [&d, front, app]() -> Value {
     d.fakes().workspace->set_frontmost(front);
     d.fakes().workspace->set_front_application(app);
     return nullptr;
@@ -298,79 +297,82 @@ void pasteboard(Driver& d, const std::string& id, const Object& line) {
     contents.push_back(std::move(data));
   }
   d.fakes().pasteboard->set_contents(std::move(contents));
-  d.out().ok(id, text(Json(d.fakes().pasteboard->change_count_now())));
+  d.out().ok(id, support::json::write(Value(d.fakes().pasteboard->change_count_now())));
 }
 
-Json pasteboard_written(Driver& d) {
+Value pasteboard_written(Driver& d) {
   auto written = d.fakes().pasteboard->last_write();
   if (!written) return nullptr;
   static const char* kinds[] = {"text", "rtf", "html", "png", "file_list", "raw"};
-  Json list = Json::array();
+  support::json::Array list;
   for (const auto& c : *written) {
-    Json entry = {{"kind", kinds[static_cast<int>(c.kind)]}};
-    if (c.kind == platform::PasteboardContent::Kind::Raw) entry["type"] = c.type;
+    Object entry{{"kind", Value(kinds[static_cast<int>(c.kind)])}};
+    if (c.kind == platform::PasteboardContent::Kind::Raw) entry.emplace_back("type", Value(c.type));
     if (c.kind == platform::PasteboardContent::Kind::FileList) {
-      entry["paths"] = c.paths;
+      entry.emplace_back("paths", array_of(c.paths));
     } else if (c.kind == platform::PasteboardContent::Kind::Png || c.kind == platform::PasteboardContent::Kind::Raw) {
-      entry["base64"] = support::crypto::base64_encode(c.data);
+      entry.emplace_back("base64", Value(support::crypto::base64_encode(c.data)));
     } else {
-      entry["text"] = std::string(c.data.begin(), c.data.end());
+      entry.emplace_back("text", Value(std::string(c.data.begin(), c.data.end())));
     }
-    list.push_back(std::move(entry));
+    list.emplace_back(std::move(entry));
   }
   return list;
 }
 
-Json inspect(Driver& d) {
+Value inspect(Driver& d) {
   auto& f = d.fakes();
-  Json out = Json::object();
-  out["states"] = d.app().states().names();
-  Json windows = Json::object();
+  Object out;
+  out.emplace_back("states", array_of(d.app().states().names()));
+  auto lifecycle = d.app().states().get<window::lifecycle::PanelLifecycleState>();
+  Object windows;
   for (const auto& w : f.windows->snapshots()) {
-    windows[w.label] = {{"visible", w.visible},
-                        {"key", w.key},
-                        {"frame", rect_json(w.frame)},
-                        {"decorated", w.decorated},
-                        {"panel", w.panel},
-                        {"collection_behavior", w.collection_behavior},
-                        {"style_mask", w.style_mask},
-                        {"prevents_activation", w.prevents_activation},
-                        {"webview_focused", w.webview_focused}};
+    Object window{{"visible", w.visible},
+                  {"key", w.key},
+                  {"frame", rect_json(w.frame)},
+                  {"decorated", w.decorated},
+                  {"panel", w.panel},
+                  {"collection_behavior", w.collection_behavior},
+                  {"style_mask", w.style_mask},
+                  {"prevents_activation", w.prevents_activation},
+                  {"webview_focused", w.webview_focused}};
+    if (lifecycle && (w.label == "main" || w.label == "quick"))
+      window.emplace_back("phase", Value(window::lifecycle::name(lifecycle->get(w.label).phase)));
+    windows.emplace_back(w.label, std::move(window));
   }
-  if (auto lifecycle = d.app().states().get<window::lifecycle::PanelLifecycleState>()) {
-    for (const char* label : {"main", "quick"})
-      if (windows.contains(label)) windows[label]["phase"] = window::lifecycle::name(lifecycle->get(label).phase);
-  }
-  out["windows"] = windows;
+  out.emplace_back("windows", std::move(windows));
   auto selection = d.app().states().get<window::QuickSelectionState>();
   auto selected = selection ? selection->get() : std::nullopt;
-  out["quick_selection"] = selected ? Json(*selected) : Json(nullptr);
+  out.emplace_back("quick_selection", selected ? Value(*selected) : Value(nullptr));
   auto preview = d.app().states().get<window::PreviewState>();
-  out["preview"] = preview ? Json(preview->open.load()) : Json(nullptr);
+  out.emplace_back("preview", preview ? Value(preview->open.load()) : Value(nullptr));
   if (auto state = d.app().states().get<state::AppState>()) {
     auto target = state->paste_controller.target();
-    out["paste"] = {{"generation", state->paste_controller.generation()},
-                    {"target", target ? Json{{"pid", target->pid}, {"window", target->window}} : Json(nullptr)}};
+    out.emplace_back("paste", Object{{"generation", state->paste_controller.generation()},
+                                     {"target", target ? Value(Object{{"pid", target->pid}, {"window", target->window}})
+                                                       : Value(nullptr)}});
   } else {
-    out["paste"] = nullptr;
+    out.emplace_back("paste", nullptr);
   }
   auto recording = d.app().states().get<state::HotkeyRecordingState>();
-  out["recording"] = recording ? Json(recording->recording.load()) : Json(nullptr);
-  Json chords = Json::array();
-  for (const auto& held : f.hotkeys->held()) chords.push_back({{"chord", held.chord}, {"kind", held.kind}});
-  out["hotkeys"] = chords;
-  out["login_item"] = f.login_item->enabled();
-  out["activation_policy"] =
-      f.activation->policy() == platform::ActivationPolicy::Regular ? "regular" : "accessory";
+  out.emplace_back("recording", recording ? Value(recording->recording.load()) : Value(nullptr));
+  support::json::Array chords;
+  for (const auto& held : f.hotkeys->held())
+    chords.emplace_back(Object{{"chord", Value(held.chord)}, {"kind", Value(held.kind)}});
+  out.emplace_back("hotkeys", std::move(chords));
+  out.emplace_back("login_item", f.login_item->enabled());
+  out.emplace_back("activation_policy",
+                   Value(f.activation->policy() == platform::ActivationPolicy::Regular ? "regular" : "accessory"));
   if (auto item = f.status_item->installed()) {
-    out["tray"] = {{"id", item->id}, {"tooltip", item->tooltip}, {"menu_on_left_click", item->menu_on_left_click}};
+    out.emplace_back("tray", Object{{"id", Value(item->id)}, {"tooltip", Value(item->tooltip)},
+                                    {"menu_on_left_click", item->menu_on_left_click}});
   } else {
-    out["tray"] = nullptr;
+    out.emplace_back("tray", nullptr);
   }
-  out["opened"] = f.opener->opened();
-  out["haptics"] = f.haptics->performed();
+  out.emplace_back("opened", array_of(f.opener->opened()));
+  out.emplace_back("haptics", f.haptics->performed());
   auto updater = d.app().states().get<updater::UpdaterPlugin>();
-  out["update_handles"] = updater ? Json(updater->handle_count()) : Json(nullptr);
+  out.emplace_back("update_handles", updater ? Value(updater->handle_count()) : Value(nullptr));
   return out;
 }
 
@@ -419,9 +421,9 @@ bool run_control(Driver& d, const std::string& id, std::string_view verb, const 
   if (verb == "focus") {
     focus(d, id, line);
   } else if (verb == "outside_click") {
-    on_main_thread(d, id, [&d]() -> Json { return d.fakes().activation->outside_click(); });
+    on_main_thread(d, id, [&d]() -> Value { return d.fakes().activation->outside_click(); });
   } else if (verb == "deactivate") {
-    on_main_thread(d, id, [&d]() -> Json { return d.fakes().activation->deactivate(); });
+    on_main_thread(d, id, [&d]() -> Value { return d.fakes().activation->deactivate(); });
   } else if (verb == "hotkey") {
     hotkey(d, id, line);
   } else if (verb == "tray") {
@@ -465,7 +467,7 @@ bool run_control(Driver& d, const std::string& id, std::string_view verb, const 
     d.fakes().workspace->kill(static_cast<std::int32_t>(*n));
     d.out().ok(id, "null");
   } else if (verb == "keys_posted") {
-    d.out().ok(id, Json(d.fakes().keys->posted()).dump());
+    d.out().ok(id, support::json::write(array_of(d.fakes().keys->posted())));
   } else if (verb == "pasteboard") {
     pasteboard(d, id, line);
   } else if (verb == "pasteboard_written") {

@@ -5,8 +5,6 @@
 //                             history database's connection; answers the old one
 #include <sqlite3.h>
 
-#include <nlohmann/json.hpp>
-
 #include "commands/reply.h"
 #include "headless/driver.h"
 #include "state/app_state.h"
@@ -15,28 +13,27 @@ namespace jorvabel::headless_driver {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using support::json::Object;
+using support::json::Value;
 
-void answer(Driver& d, const std::string& id, const Json& value) {
-  d.out().ok(id, value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+void answer(Driver& d, const std::string& id, const Value& value) { d.out().ok(id, support::json::write(value)); }
 
-void on_main(Driver& d, const std::string& id, std::function<Json()> body) {
+void on_main(Driver& d, const std::string& id, std::function<Value()> body) {
   auto posted = d.app().post([&d, id, body = std::move(body)] { answer(d, id, body()); });
   if (!posted) d.out().err(id, commands::to_json_text(posted.error().text()));
 }
 
-Json window_state(Driver& d) {
+Value window_state(Driver& d) {
   const auto& w = *d.fakes().preview_window;
   const auto counters = w.counters();
-  return {{"visible", w.is_visible()},
+  return Object{{"visible", w.is_visible()},
           {"focused", w.has_focus()},
           {"set_items", counters.set_items},
           {"reloads", counters.reloads},
           {"shows", counters.shows},
           {"hides", counters.hides},
-          {"items", w.shown_items()},
-          {"log", w.log()}};
+          {"items", support::json::array_of(w.shown_items())},
+          {"log", support::json::array_of(w.log())}};
 }
 
 void sqlite_limit(Driver& d, const std::string& id, const support::json::Object& line) {
@@ -57,7 +54,7 @@ void sqlite_limit(Driver& d, const std::string& id, const support::json::Object&
     return;
   }
   const int previous = sqlite3_limit((*conn)->handle(), SQLITE_LIMIT_VARIABLE_NUMBER, static_cast<int>(*limit));
-  answer(d, id, Json(previous));
+  answer(d, id, Value(previous));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
 
 #include "clipboard/system/clipboard_error.h"
 #include "clipboard/system/content.h"
@@ -121,7 +120,7 @@ error::Result<void> CaptureHandler::capture() {
         return std::unexpected(error::AppError::from_json("file path is not valid UTF-8"));
       }
     }
-    flavors.push_back(flavor("text/uri-list", support::json::write(nlohmann::json(files))));
+    flavors.push_back(flavor("text/uri-list", support::json::write(support::json::array_of(files))));
   }
   if (flavors.empty()) return {};
 

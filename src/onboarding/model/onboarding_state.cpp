@@ -88,7 +88,7 @@ std::expected<OnboardingState, Error> read_record(const Value& value) {
     std::size_t field = 0;
     while (field < kFieldCount && kKeys[field] != key) ++field;
     if (field == kFieldCount) {
-      s.extra.insert_or_assign(key, to_nlohmann(member));
+      s.extra.insert_or_assign(key, sorted(member));
       continue;
     }
     if (seen[field]) return std::unexpected(duplicate_field(member, key));
@@ -165,7 +165,7 @@ std::string to_json(const OnboardingState& s) {
     out += ',';
     append_string(out, name);
     out += ':';
-    out += write(value);
+    append_value(out, value);
   }
   out += '}';
   return out;
@@ -178,9 +178,5 @@ std::expected<OnboardingState, Error> read_onboarding_state(std::string_view tex
 }
 
 std::expected<OnboardingState, Error> read_onboarding_state(const Value& value) { return read_record(value); }
-
-std::expected<OnboardingState, Error> read_onboarding_state(const nlohmann::json& value) {
-  return read_record(from_nlohmann(value));
-}
 
 }  // namespace jorvabel::onboarding::model

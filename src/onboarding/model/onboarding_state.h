@@ -14,7 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "support/json.h"
 
@@ -35,8 +34,9 @@ struct OnboardingState {
   std::optional<OnboardingStep> current_step;
   std::vector<OnboardingStep> visited_steps;
   std::optional<OnboardingExample> selected_example;
-  // Every other member, by key bytes.
-  std::map<std::string, nlohmann::json> extra;
+  // Every other member, by key bytes, each value in sorted form
+  // (support::json::sorted).
+  std::map<std::string, support::json::Value> extra;
 
   // The guide opens at its first step with the image example selected.
   static OnboardingState new_installation();
@@ -68,7 +68,6 @@ inline std::expected<OnboardingState, support::json::Error> read_onboarding_stat
 // support::json value keeps repeated keys, so a repeated known key is refused
 // there too.
 std::expected<OnboardingState, support::json::Error> read_onboarding_state(const support::json::Value& value);
-std::expected<OnboardingState, support::json::Error> read_onboarding_state(const nlohmann::json& value);
 
 // The reader the settings table finds for this record type.
 inline std::expected<OnboardingState, support::json::Error> read_json(std::type_identity<OnboardingState>,

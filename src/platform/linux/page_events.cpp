@@ -2,9 +2,8 @@
 
 #include <glib.h>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/linux/gtk_panel_window.h"
+#include "support/json.h"
 
 namespace jorvabel::platform::linux_desktop {
 namespace {
@@ -25,8 +24,9 @@ gboolean run_delivery(gpointer data) {
 
 error::Result<void> PageEvents::deliver(std::string_view name, std::string_view payload_json) {
   std::string payload = payload_json.empty() ? "null" : std::string(payload_json);
-  std::string script = "window.__JORVABEL_DELIVER__ && window.__JORVABEL_DELIVER__(" +
-                       nlohmann::json(std::string(name)).dump() + "," + payload + ");";
+  std::string script = "window.__JORVABEL_DELIVER__ && window.__JORVABEL_DELIVER__(";
+  support::json::append_string(script, name);
+  script += "," + payload + ");";
   g_idle_add_full(G_PRIORITY_DEFAULT, run_delivery, new Delivery{windows_, std::move(script)}, nullptr);
   return {};
 }

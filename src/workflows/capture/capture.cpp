@@ -21,7 +21,7 @@ error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const
     return stored;
   });
   if (!id) return std::unexpected(id.error());
-  emit(runtime::events::kHistoryChanged, support::json::write(nlohmann::json{{"latest_id", *id}}));
+  emit(runtime::events::kHistoryChanged, support::json::write(support::json::Object{{"latest_id", support::json::Value(*id)}}));
   return {};
 }
 

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <functional>
-#include <nlohmann/json.hpp>
 
 #include "support/log.h"
 
@@ -57,20 +56,15 @@ TEST(AppError, EachVariantHasItsCodeAndDisplayText) {
   }
 }
 
-TEST(AppError, IpcErrorLogsOneLineThenAnswersTheCodeOnly) {
+// The answer names the code only; its log line (written by the command
+// layer, commands/reply_test.cpp) carries the rest. The error layer logs nothing.
+TEST(AppError, IpcErrorAnswersTheCodeOnlyAndNamesItsLogLine) {
   for (const auto& c : every_variant()) {
     SCOPED_TRACE(c.code);
     support::log::ScopedCapture capture;
-    const nlohmann::json answer = c.error.to_ipc_error();
-    EXPECT_EQ(answer, nlohmann::json({{"code", c.code}}));
-    const auto records = capture.sink().records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].level, support::log::Level::Error);
-    EXPECT_EQ(records[0].target, "jorvabel_lib::error");
-    EXPECT_EQ(records[0].message, c.log_message);
-    const auto lines = capture.lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].ends_with("[jorvabel_lib::error][ERROR] " + c.log_message)) << lines[0];
+    EXPECT_EQ(support::json::write(c.error.to_ipc_error()), fmt::format(R"({{"code":"{}"}})", c.code));
+    EXPECT_EQ(c.error.ipc_log_message(), c.log_message);
+    EXPECT_TRUE(capture.sink().records().empty());
   }
 }
 
@@ -81,9 +75,8 @@ TEST(AppError, EveryHotkeyCodeReachesTheFrontEndButNotTheDisplayText) {
     support::log::ScopedCapture capture;
     const AppError e = AppError::hotkey(code);
     EXPECT_EQ(e.message(), "Hotkey validation failed");
-    EXPECT_EQ(e.to_ipc_error(), nlohmann::json({{"code", code}}));
-    ASSERT_EQ(capture.sink().records().size(), 1u);
-    EXPECT_EQ(capture.sink().records()[0].message, "IPC error " + code);
+    EXPECT_EQ(e.to_ipc_error(), support::json::Value(support::json::Object{{"code", support::json::Value(code)}}));
+    EXPECT_EQ(e.ipc_log_message(), "IPC error " + code);
   }
 }
 

@@ -2,10 +2,36 @@
 // reader and the writer that keeps unknown keys.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "settings/model.h"
 
 namespace jorvabel::settings::model {
 namespace {
+
+// A value built with nlohmann-json in the test, as the reader's model holds
+// it: members in the object's (ascending) order, integers keeping their sign.
+support::json::Value value_of(const nlohmann::json& j) {
+  using T = nlohmann::json::value_t;
+  switch (j.type()) {
+    case T::boolean: return j.get<bool>();
+    case T::number_integer: return j.get<std::int64_t>();
+    case T::number_unsigned: return j.get<std::uint64_t>();
+    case T::number_float: return j.get<double>();
+    case T::string: return support::json::Value(j.get<std::string>());
+    case T::array: {
+      support::json::Array a;
+      for (const auto& item : j) a.push_back(value_of(item));
+      return a;
+    }
+    case T::object: {
+      support::json::Object o;
+      for (const auto& [k, item] : j.items()) o.emplace_back(k, value_of(item));
+      return o;
+    }
+    default: return nullptr;
+  }
+}
 
 const std::string kRequired =
     R"("launch_at_login":true,"hotkey":"Alt+Space","theme":"light","language":"zh-CN","check_updates":false)";
@@ -67,9 +93,9 @@ TEST(SettingsReadTest, FieldValues) {
       {R"("Theme":"dark")",
        [](const Settings& s) {
          EXPECT_EQ(s.theme, Theme::Light);
-         EXPECT_EQ(s.extra.at("Theme"), "dark");
+         EXPECT_EQ(s.extra.at("Theme"), support::json::Value("dark"));
        }},
-      {R"("zz":1,"zz":[2])", [](const Settings& s) { EXPECT_EQ(s.extra.at("zz"), nlohmann::json::array({2})); }},
+      {R"("zz":1,"zz":[2])", [](const Settings& s) { EXPECT_EQ(s.extra.at("zz"), support::json::Value(support::json::Array{2})); }},
   };
   for (const Case& c : cases) {
     // The case's members stand in for the required ones they name.
@@ -179,10 +205,10 @@ TEST(SettingsReadTest, ErrorPointsAtTheOffendingValue) {
 TEST(SettingsValueReadTest, SameRulesOnAParsedObject) {
   // A parsed object holds each key once: the later "hotkey" is the one read.
   auto parsed = nlohmann::json::parse("{" + kRequired + R"(,"hotkey":"Command+K","zeta":{"b":1,"a":2}})");
-  auto s = read_settings(support::json::from_nlohmann(parsed));
+  auto s = read_settings(value_of(parsed));
   ASSERT_TRUE(s.has_value()) << s.error().text();
   EXPECT_EQ(s->hotkey, "Command+K");
-  EXPECT_EQ(s->extra.at("zeta"), nlohmann::json::parse(R"({"a":2,"b":1})"));
+  EXPECT_EQ(s->extra.at("zeta"), *support::json::parse(R"({"a":2,"b":1})"));
   auto again = read_settings(to_json(*s));
   ASSERT_TRUE(again.has_value()) << to_json(*s);
   EXPECT_EQ(*again, *s);
@@ -191,7 +217,7 @@ TEST(SettingsValueReadTest, SameRulesOnAParsedObject) {
   nlohmann::json built = parsed;
   built["history_limit"] = 7;
   built["retention_days"] = nlohmann::json(static_cast<std::int64_t>(4294967295));
-  s = read_settings(support::json::from_nlohmann(built));
+  s = read_settings(value_of(built));
   ASSERT_TRUE(s.has_value()) << s.error().text();
   EXPECT_EQ(s->history_limit, 7u);
   EXPECT_EQ(s->retention_days, 4294967295u);
@@ -217,7 +243,7 @@ TEST(SettingsValueReadTest, SameRulesOnAParsedObject) {
       {bad_theme, "unknown variant `Dark`"},
   };
   for (const Case& c : cases) {
-    auto read = read_settings(support::json::from_nlohmann(c.value));
+    auto read = read_settings(value_of(c.value));
     ASSERT_FALSE(read.has_value()) << c.value.dump();
     EXPECT_NE(read.error().message.find(c.in_message), std::string::npos) << c.value.dump() << ": "
                                                                           << read.error().message;

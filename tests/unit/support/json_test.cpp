@@ -26,8 +26,9 @@ TEST(JsonRead, KeepsMembersInDocumentOrderWithRepeats) {
   EXPECT_EQ((*o)[1].first, "a");
   EXPECT_EQ((*o)[2].first, "b");
   EXPECT_EQ((*o)[2].second.as_unsigned(), 3u);
-  // The nlohmann form keeps the last of a repeated key, keys in byte order.
-  EXPECT_EQ(write(to_nlohmann(*v)), R"({"a":2,"b":3})");
+  // The map form keeps the last of a repeated key, keys in byte order.
+  EXPECT_EQ(write(sorted(*v)), R"({"a":2,"b":3})");
+  EXPECT_EQ(write(*v), R"({"b":1,"a":2,"b":3})");
 }
 
 TEST(JsonRead, NestingLimit) {
@@ -129,17 +130,20 @@ TEST(JsonRead, NumberKinds) {
   EXPECT_EQ(parse("18446744073709551615")->as_unsigned(), UINT64_MAX);
 }
 
-TEST(JsonConvert, RoundTripThroughNlohmannForm) {
-  auto v = parse(R"({"z":[null,true,-3,7,1.5,"s"],"a":{}})");
+TEST(JsonSorted, OrdersEveryObjectAndKeepsKinds) {
+  auto v = parse(R"({"z":[null,true,-3,7,1.5,"s",{"y":1,"x":2}],"a":{},"z2":{"b":1,"b":2}})");
   ASSERT_TRUE(v.has_value());
-  const nlohmann::json n = to_nlohmann(*v);
-  EXPECT_TRUE(n["z"][2].is_number_integer());
-  EXPECT_TRUE(n["z"][3].is_number_unsigned());
-  EXPECT_TRUE(n["z"][4].is_number_float());
-  EXPECT_EQ(write(n), R"({"a":{},"z":[null,true,-3,7,1.5,"s"]})");
-  const Value back = from_nlohmann(n);
-  EXPECT_EQ(back.object()->at(0).first, "a");
-  EXPECT_EQ(to_nlohmann(back), n);
+  const Value s = sorted(*v);
+  EXPECT_EQ(write(s), R"({"a":{},"z":[null,true,-3,7,1.5,"s",{"x":2,"y":1}],"z2":{"b":2}})");
+  const Array& z = *s.object()->at(1).second.array();
+  EXPECT_TRUE(std::holds_alternative<std::int64_t>(z[2].data));
+  EXPECT_TRUE(std::holds_alternative<std::uint64_t>(z[3].data));
+  EXPECT_TRUE(std::holds_alternative<double>(z[4].data));
+  // Equal values whatever their positions; integers compare by value.
+  EXPECT_EQ(*parse("[1, {\"a\": -2}]"), Value(Array{1u, Object{{"a", -2}}}));
+  EXPECT_EQ(Value(2), Value(2u));
+  EXPECT_NE(Value(-1), Value(UINT64_MAX));
+  EXPECT_NE(*parse(R"({"a":1,"b":2})"), *parse(R"({"b":2,"a":1})"));
 }
 
 TEST(JsonWrite, EscapesStringsLikeTheWriter) {
@@ -157,7 +161,27 @@ TEST(JsonWrite, EscapesStringsLikeTheWriter) {
     std::string out = "x";
     append_string(out, c.in);
     EXPECT_EQ(out, "x" + c.out);
-    EXPECT_EQ(write(nlohmann::json(c.in)), c.out);
+    EXPECT_EQ(write(Value(c.in)), c.out);
+  }
+}
+
+// Stored records are written byte for byte as before the writer was our
+// own: strings (broken UTF-8 included) and doubles as nlohmann-json dumps them.
+TEST(JsonWrite, SameBytesAsTheReferenceWriter) {
+  const auto reference = [](const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  for (std::string s : {std::string("\xE0\x80"), std::string("\xE0\xA0"), std::string("a\xC0\xAF" "b"),
+                        std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"), std::string("\xF0\x9F\x98"),
+                        std::string("\xF0\x9F\x98x"), std::string("\x80\xBF"), std::string("\xC3"),
+                        std::string("\x7F\xC3\xA9\xE2\x82\xAC"), std::string("\xF5\xFE\xFF")}) {
+    SCOPED_TRACE(reference(s));
+    EXPECT_EQ(write(Value(s)), reference(s));
+  }
+  for (double d : {0.0, -0.0, 1.0, -1.5, 0.1, 1e-4, 1e-5, 123456789012345.0, 1e15, 1e16, 1.5e16, 1e21, 1e100,
+                   5e-324, 1.7976931348623157e308, 2.5e-7, 3.14159, 1.0 / 3, 100.0, 12345.678}) {
+    SCOPED_TRACE(d);
+    EXPECT_EQ(write(Value(d)), reference(d));
   }
 }
 

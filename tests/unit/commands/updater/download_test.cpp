@@ -1,5 +1,6 @@
 #include "commands/updater/download.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "unit/commands/updater/fake_update_service.h"

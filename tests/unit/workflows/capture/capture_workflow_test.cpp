@@ -3,6 +3,8 @@
 // everything succeeded.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "unit/clipboard/system/capture_fixture.h"
 #include "state/app_state.h"
 #include "support/json.h"
