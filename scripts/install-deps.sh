@@ -12,7 +12,7 @@ apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev googletest \
   chromium fonts-noto-cjk \
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev \
-  xvfb xauth openbox xclip xdotool x11-utils webkit2gtk-driver imagemagick python3 dbus-daemon libglib2.0-bin \
+  xvfb xauth openbox xclip xdotool x11-utils webkit2gtk-driver imagemagick python3 dbus-daemon libglib2.0-bin xcompmgr \
   libcurl4-openssl-dev minisign openssl
 
 # The front end needs Node.js 18 or newer with npm. Debian's packages serve

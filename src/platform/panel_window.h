@@ -72,6 +72,10 @@ class PanelWindow {
   virtual void order_out() = 0;
   // Whether the panel is the key window now. An unmapped window never is.
   virtual bool is_key() = 0;
+  // True while a show waits for the page to be ready to paint before the
+  // window is mapped (never showing an unpainted panel); the focus comes
+  // after that.
+  virtual bool awaits_page() { return false; }
   // The outer frame in desktop coordinates, decoration included.
   virtual Rect frame() = 0;
   // The outer frame size that holds a content area of `content`

@@ -108,16 +108,18 @@ error::Result<void> register_hotkey(runtime::App& app, state::AppState& state, S
 // Step 18: both windows become non-activating panels with the focus handler.
 error::Result<void> make_panels(runtime::App& app) {
   auto& windows = app.platform().windows;
+  bool protection_missing = false;
   for (std::string_view label : {"main", "quick"}) {
     auto window = windows->window(label);
     if (!window) continue;
     if (auto made = window->make_panel(); !made) return made;
     window->set_style_mask(kNonactivatingPanelMask);
-    if (!window->set_prevents_activation())
-      support::log::warn(kTarget, "panel {}: mouse activation protection unavailable", label);
+    protection_missing = !window->set_prevents_activation() || protection_missing;
     window->set_focus_handler(
         [&app, label = std::string(label)](bool focused) { window::handle_focus_event(app, label, focused); });
   }
+  // A desktop without it (X11 has no such thing) is not at fault: said once.
+  if (protection_missing) support::log::info(kTarget, "mouse activation protection unavailable on this desktop");
   return {};
 }
 

@@ -71,6 +71,47 @@ void place(runtime::App& app, platform::PanelWindow& window, std::string_view la
   }
 }
 
+void await_focus(runtime::App& app, std::string_view label, std::uint64_t show_epoch, bool waited_for_page = false);
+
+// The second half of a show whose panel was not key at once: the window
+// manager grants the focus some time after the map. Warns only when the
+// focus has not arrived by the end of the wait and the panel is still the
+// one that show made.
+void check_focus_arrived(runtime::App& app, const std::string& label, std::uint64_t show_epoch, bool waited_for_page) {
+  auto r = registered(app);
+  if (!r) return;
+  auto slot = r->lifecycle->get(label);
+  if (slot.show_epoch != show_epoch || slot.phase != PanelPhase::Showing) return;
+  auto window = app.platform().windows->window(label);
+  if (window && window->is_key()) {
+    r->lifecycle->mark_focused(label);
+    return;
+  }
+  // The window is not mapped before its page can paint: the wait starts
+  // again until it is, and once more in full after that.
+  if (window && window->awaits_page()) {
+    await_focus(app, label, show_epoch, true);
+    return;
+  }
+  if (waited_for_page) {
+    await_focus(app, label, show_epoch);
+    return;
+  }
+  support::log::warn(kTarget, "show_panel: native panel did not acquire keyboard focus");
+}
+
+void await_focus(runtime::App& app, std::string_view label, std::uint64_t show_epoch, bool waited_for_page) {
+  std::shared_ptr<platform::Clock> clock = app.platform().clock;
+  if (!clock) clock = std::make_shared<platform::SystemClock>();
+  auto deadline = clock->now() + kFocusWait;
+  (void)app.runtime().spawn_blocking([&app, clock, deadline, owned = std::string(label), show_epoch, waited_for_page] {
+    clock->sleep_until(deadline);
+    (void)app.post([&app, owned, show_epoch, waited_for_page] {
+      check_focus_arrived(app, owned, show_epoch, waited_for_page);
+    });
+  });
+}
+
 void show_on_main(runtime::App& app, std::string_view label) {
   auto r = registered(app);
   if (!r) return;
@@ -91,7 +132,7 @@ void show_on_main(runtime::App& app, std::string_view label) {
     }
     r->lifecycle->mark_focused(label);
   } else {
-    support::log::warn(kTarget, "show_panel: native panel did not acquire keyboard focus");
+    await_focus(app, label, r->lifecycle->get(label).show_epoch);
   }
   if (label == "quick") (void)app.emit(runtime::events::kQuickPanelShown, "null");
 }

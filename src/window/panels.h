@@ -23,13 +23,17 @@
 namespace jorvabel::window {
 
 inline constexpr std::chrono::milliseconds kBlurDebounce{180};
+// How long a show waits for the window manager's focus before it warns.
+inline constexpr std::chrono::milliseconds kFocusWait{300};
 inline constexpr std::string_view kStatesMissing = "panel state is not available";
 
 // Shows the panel of `label` (placed under the pointer, ordered front as
 // the key window). Any thread: off the main thread it runs through the
 // main-thread bridge, and a bridge failure logs WARN "show_panel:
 // main-thread dispatch failed: {}". Advances the paste generation on every
-// show; takes the paste target only when no panel was shown. `anchor` (the
+// show; takes the paste target only when no panel was shown. A panel not key
+// at once is given kFocusWait for its focus-in; WARN "show_panel: native
+// panel did not acquire keyboard focus" only when it has not come by then. `anchor` (the
 // status item's position) is carried, not used for placement. Sends
 // "quick_panel_shown" after a show of "quick".
 void show(runtime::App& app, std::string_view label, std::optional<platform::Point> anchor = std::nullopt);

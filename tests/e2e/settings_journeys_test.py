@@ -193,10 +193,8 @@ class SettingsJourneys(unittest.TestCase):
         self.assertTrue(program.shown("main"))
 
     def test_title_bar_drag(self):
-        """Dragging the strip's empty area 120 px moves the window 120 px and it stays shown.
-
-        Not registered in ctest yet: the desktop hides the panel when the window manager's move takes the
-        keyboard grab (the move is read as a loss of focus), which the desktop-fidelity work mends."""
+        """Dragging the strip's empty area 120 px moves the window 120 px and it stays shown: the window
+        manager's move takes the keyboard for its length, which is no loss of focus."""
         program = self.start()
         page = self.history_page(program)
         window, left, top = self.active_window()

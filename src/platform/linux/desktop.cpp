@@ -17,7 +17,8 @@
 namespace jorvabel::platform::linux_desktop {
 
 std::vector<WindowDefinition> builtin_windows() {
-  return {{"main", "/", 840, 640, true}, {"quick", "/quick", 360, 604, false}};
+  // Margins and radius as the pages draw the panels (--panel-margin, --radius-xl).
+  return {{"main", "/", 840, 640, true, 20, 14}, {"quick", "/quick", 360, 604, false, 10, 14}};
 }
 
 LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageMessages& messages,

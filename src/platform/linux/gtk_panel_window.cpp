@@ -2,7 +2,12 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "platform/linux/bridge_script.h"
+#include "platform/linux/x11_focus_change.h"
 
 namespace jorvabel::platform::linux_desktop {
 namespace {
@@ -53,6 +58,32 @@ guint32 server_time(GtkWindow* window) {
   return gdk && GDK_IS_X11_WINDOW(gdk) ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
 }
 
+// A page that is not ready by then is shown all the same.
+constexpr guint kPageWaitMs = 10000;
+
+// The colour behind the middle of the page: the panel's own.
+constexpr std::string_view kPanelColourScript = R"JS((() => {
+  for (let e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); e; e = e.parentElement) {
+    const colour = getComputedStyle(e).backgroundColor;
+    if (colour && colour.startsWith('rgb(')) return colour;
+  }
+  // Not rendered yet: the page's own shell colour.
+  return getComputedStyle(document.documentElement).getPropertyValue('--bg-shell').trim();
+})())JS";
+
+// The page's margin goes when the window cannot blend it.
+constexpr const char* kNoMarginStyle = ":root { --panel-margin: 0px; }";
+
+int xinput_opcode() {
+  GdkDisplay* display = gdk_display_get_default();
+  int opcode = -1, event = 0, error = 0;
+  if (!display || !GDK_IS_X11_DISPLAY(display) ||
+      !XQueryExtension(gdk_x11_display_get_xdisplay(display), "XInputExtension", &opcode, &event, &error)) {
+    return -1;
+  }
+  return opcode;
+}
+
 }  // namespace
 
 Screen screen_of(GdkMonitor* monitor) {
@@ -78,13 +109,10 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   gtk_window_set_skip_pager_hint(window_, TRUE);
   gtk_window_stick(window_);
   if (definition.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-  // Transparent where a compositor can blend it; opaque otherwise.
-  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
-  if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen); visual && gdk_screen_is_composited(screen)) {
-    gtk_widget_set_visual(GTK_WIDGET(window_), visual);
-    gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
-  }
+  margin_ = definition.margin;
+  radius_ = definition.radius;
 
+  cancellable_ = g_cancellable_new();
   content_ = webkit_user_content_manager_new();
   std::string script = bridge_script(label_, feed_origin);
   WebKitUserScript* user_script =
@@ -94,14 +122,14 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   webkit_user_script_unref(user_script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, "bridge", nullptr);
   g_signal_connect(content_, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), this);
+  no_margin_ = webkit_user_style_sheet_new(kNoMarginStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
 
   // Under automation every panel's view is one a WebDriver session can
   // drive: each is a window handle of the session.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
                                        content_, "is-controlled-by-automation", gboolean(context.automation()),
                                        nullptr));
-  GdkRGBA clear{0, 0, 0, 0};
-  webkit_web_view_set_background_color(view_, &clear);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
@@ -109,18 +137,37 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
+  g_signal_connect(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+  g_signal_connect(window_, "draw", G_CALLBACK(on_draw), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_press), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(on_release), this);
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+  follow_compositing(gdk_screen_is_composited(screen));
+  g_signal_connect(screen, "composited-changed", G_CALLBACK(on_composited_changed), this);
+  xi_opcode_ = xinput_opcode();
+  gdk_window_add_filter(nullptr, on_x_event, this);
   // A window never shown has no size, and its page would measure a 0 x 0
   // viewport (the quick panel sizes its rows from it once): the page gets
   // the window's size before it loads.
   gtk_widget_realize(GTK_WIDGET(window_));
-  GtkAllocation allocation{0, 0, int(definition.width), int(definition.height)};
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  GtkAllocation allocation{0, 0, width, height};
   gtk_widget_size_allocate(GTK_WIDGET(window_), &allocation);
   webkit_web_view_load_uri(view_, (std::string(kOrigin) + definition.path).c_str());
 }
 
 GtkPanelWindow::~GtkPanelWindow() {
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
+  if (page_late_source_) g_source_remove(page_late_source_);
+  gdk_window_remove_filter(nullptr, on_x_event, this);
+  g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(GTK_WIDGET(window_)), this);
+  g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(content_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
+  webkit_user_style_sheet_unref(no_margin_);
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
   g_object_unref(content_);
@@ -138,6 +185,9 @@ gboolean GtkPanelWindow::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self
 
 gboolean GtkPanelWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<GtkPanelWindow*>(self);
+  // GTK reports a keyboard grab as a focus-out; the focus is ours again
+  // when it ends (on_x_event reports one that moves elsewhere meanwhile).
+  if (window->keyboard_grabbed_) return FALSE;
   if (window->focus_handler_) window->focus_handler_(false);
   return FALSE;
 }
@@ -146,6 +196,178 @@ gboolean GtkPanelWindow::on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
   // A panel is never destroyed by the desktop's close request: it hides.
   gtk_widget_hide(widget);
   return TRUE;
+}
+
+gboolean GtkPanelWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  if (event->type == GDK_BUTTON_PRESS) {
+    window->press_ = Press{event->button, event->time, int(event->x_root), int(event->y_root), true};
+  }
+  return FALSE;
+}
+
+gboolean GtkPanelWindow::on_release(GtkWidget*, GdkEventButton*, gpointer self) {
+  static_cast<GtkPanelWindow*>(self)->press_.held = false;
+  return FALSE;
+}
+
+GdkFilterReturn GtkPanelWindow::on_x_event(GdkXEvent* native, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  auto change = read_focus_change(*static_cast<XEvent*>(native), window->xi_opcode_);
+  GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(window->window_));
+  // GDK knows the toplevel and the hidden child it keeps the focus on by
+  // the same window.
+  if (!change || !own || gdk_x11_window_lookup_for_display(gdk_window_get_display(own), change->window) != own) {
+    return GDK_FILTER_CONTINUE;
+  }
+  if (change->grab_began()) {
+    window->keyboard_grabbed_ = gtk_widget_get_mapped(GTK_WIDGET(window->window_));
+  } else if (change->focus_in) {
+    window->keyboard_grabbed_ = false;
+  } else if (change->moved_while_grabbed() && std::exchange(window->keyboard_grabbed_, false)) {
+    // GTK said "focus out" when the grab began; this is the real loss.
+    if (window->focus_handler_) window->focus_handler_(false);
+  }
+  return GDK_FILTER_CONTINUE;
+}
+
+void GtkPanelWindow::on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  if (!window->composited_) window->cut_corners(allocation->width, allocation->height);
+}
+
+void GtkPanelWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  window->page_loaded_ = true;
+  window->map_when_page_ready();
+}
+
+gboolean GtkPanelWindow::on_page_late(gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  window->page_late_source_ = 0;
+  if (window->map_pending_) window->map_now();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkPanelWindow::map_when_page_ready() {
+  if (!map_pending_) return;
+  if (page_loaded_ && page_called_) {
+    if (!colour_pending_) read_page_colour(true);
+  } else if (!page_late_source_) {
+    page_late_source_ = g_timeout_add(kPageWaitMs, on_page_late, this);
+  }
+}
+
+void GtkPanelWindow::read_page_colour(bool then_map) {
+  colour_pending_ = then_map;
+  webkit_web_view_evaluate_javascript(view_, kPanelColourScript.data(), gssize(kPanelColourScript.size()), nullptr,
+                                      nullptr, cancellable_, on_page_colour, this);
+}
+
+void GtkPanelWindow::on_page_colour(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (!value) {
+    bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_error_free(error);
+    if (cancelled) return;  // the window is gone
+  }
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  if (value) {
+    char* text = jsc_value_to_string(value);
+    GdkRGBA colour{};
+    if (text && gdk_rgba_parse(&colour, text) && colour.alpha == 1) window->page_colour_ = colour;
+    g_free(text);
+    g_object_unref(value);
+    window->paint_background();
+  }
+  // A page that cannot tell its colour is shown all the same.
+  if (std::exchange(window->colour_pending_, false) && window->map_pending_) window->map_now();
+}
+
+void GtkPanelWindow::paint_background() {
+  static constexpr GdkRGBA kClear{0, 0, 0, 0};
+  const GdkRGBA& colour = !composited_ && page_colour_ ? *page_colour_ : kClear;
+  webkit_web_view_set_background_color(view_, &colour);
+  gtk_widget_set_app_paintable(GTK_WIDGET(window_), composited_ || page_colour_.has_value());
+}
+
+gboolean GtkPanelWindow::on_draw(GtkWidget*, cairo_t* cr, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  // Under the web view until its first frame: the page's colour, not the theme's grey.
+  if (!window->composited_ && window->page_colour_) {
+    gdk_cairo_set_source_rgba(cr, &*window->page_colour_);
+    cairo_paint(cr);
+  }
+  return FALSE;
+}
+
+void GtkPanelWindow::map_now() {
+  map_pending_ = false;
+  if (page_late_source_) {
+    g_source_remove(page_late_source_);
+    page_late_source_ = 0;
+  }
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_present_with_time(window_, server_time(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void GtkPanelWindow::on_composited_changed(GdkScreen* screen, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  // A new visual needs a new X window: a shown panel keeps its own until it hides.
+  if (gtk_widget_get_visible(GTK_WIDGET(window->window_))) {
+    window->compositing_changed_ = true;
+    return;
+  }
+  window->follow_compositing(gdk_screen_is_composited(screen));
+}
+
+void GtkPanelWindow::follow_compositing(bool composited) {
+  GtkWidget* widget = GTK_WIDGET(window_);
+  GdkScreen* screen = gtk_widget_get_screen(widget);
+  GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
+  composited = composited && rgba;
+  bool realized = gtk_widget_get_realized(widget);
+  if (realized && composited == composited_) return;
+  Rect logical = frame();
+  if (realized) gtk_widget_unrealize(widget);
+  composited_ = composited;
+  gtk_widget_set_visual(widget, composited ? rgba : gdk_screen_get_system_visual(screen));
+  webkit_user_content_manager_remove_style_sheet(content_, no_margin_);
+  if (!composited) webkit_user_content_manager_add_style_sheet(content_, no_margin_);
+  if (composited) gtk_widget_shape_combine_region(widget, nullptr);
+  paint_background();
+  // The same frame for the shell, the window itself now with or without the margin.
+  int width = int(logical.width - 2 * margin()), height = int(logical.height - 2 * margin());
+  int request_width = -1, request_height = -1;
+  gtk_widget_get_size_request(widget, &request_width, &request_height);
+  if (request_width >= 0 || request_height >= 0) gtk_widget_set_size_request(widget, width, height);
+  gtk_window_set_default_size(window_, width, height);
+  gtk_window_resize(window_, width, height);
+  if (realized) {
+    gtk_window_move(window_, int(logical.x + margin()), int(logical.y + margin()));
+    gtk_widget_realize(widget);
+  }
+  if (!composited) cut_corners(width, height);
+}
+
+void GtkPanelWindow::cut_corners(int width, int height) {
+  int radius = std::min({int(radius_), width / 2, height / 2});
+  cairo_rectangle_int_t middle{0, radius, width, height - 2 * radius};
+  cairo_region_t* region = cairo_region_create_rectangle(&middle);
+  // A pixel stays when its centre is inside the corner's circle.
+  for (int row = 0; row < radius; ++row) {
+    double dy = radius - row - 0.5;
+    int inset = int(std::ceil(radius - std::sqrt(double(radius) * radius - dy * dy) - 0.5));
+    cairo_rectangle_int_t top{inset, row, width - 2 * inset, 1};
+    cairo_rectangle_int_t bottom{inset, height - 1 - row, width - 2 * inset, 1};
+    cairo_region_union_rectangle(region, &top);
+    cairo_region_union_rectangle(region, &bottom);
+  }
+  gtk_widget_shape_combine_region(GTK_WIDGET(window_), region);
+  cairo_region_destroy(region);
 }
 
 gboolean GtkPanelWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -168,6 +390,7 @@ gboolean GtkPanelWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
 void GtkPanelWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                 gpointer self) {
   auto* window = static_cast<GtkPanelWindow*>(self);
+  if (!std::exchange(window->page_called_, true)) window->map_when_page_ready();
   auto answer = reply_for(reply, jsc_value_get_context(value));
   if (!jsc_value_is_string(value)) {
     answer(false, R"("invalid bridge message")");
@@ -183,13 +406,14 @@ error::Result<bool> GtkPanelWindow::is_focused() {
   return gtk_widget_get_visible(GTK_WIDGET(window_)) && gtk_window_is_active(window_);
 }
 
-error::Result<bool> GtkPanelWindow::is_visible() { return bool(gtk_widget_get_visible(GTK_WIDGET(window_))); }
+// A show waiting for its page counts as shown: it is on its way.
+error::Result<bool> GtkPanelWindow::is_visible() { return map_pending_ || gtk_widget_get_visible(GTK_WIDGET(window_)); }
 
 error::Result<Size> GtkPanelWindow::inner_size() {
   int width = 0, height = 0;
   gtk_window_get_size(window_, &width, &height);
   double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-  return Size{width * scale, height * scale};
+  return Size{(width + 2 * margin()) * scale, (height + 2 * margin()) * scale};
 }
 
 error::Result<double> GtkPanelWindow::scale_factor() { return double(gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
@@ -201,8 +425,9 @@ error::Result<std::optional<Screen>> GtkPanelWindow::current_monitor() {
 }
 
 error::Result<void> GtkPanelWindow::set_inner_size(Size logical) {
-  gtk_widget_set_size_request(GTK_WIDGET(window_), int(logical.width), int(logical.height));
-  gtk_window_resize(window_, int(logical.width), int(logical.height));
+  int width = int(logical.width - 2 * margin()), height = int(logical.height - 2 * margin());
+  gtk_widget_set_size_request(GTK_WIDGET(window_), width, height);
+  gtk_window_resize(window_, width, height);
   return {};
 }
 
@@ -230,8 +455,7 @@ void GtkPanelWindow::set_decorated(bool decorated) {
 void GtkPanelWindow::show_and_focus() {
   awaiting_focus_ = true;
   gtk_window_set_skip_taskbar_hint(window_, FALSE);
-  gtk_widget_show(GTK_WIDGET(window_));
-  gtk_window_present_with_time(window_, server_time(window_));
+  map_now();
 }
 
 void GtkPanelWindow::set_focus_handler(FocusHandler handler) { focus_handler_ = std::move(handler); }
@@ -256,14 +480,21 @@ bool GtkPanelWindow::set_prevents_activation() { return false; }
 
 void GtkPanelWindow::show_and_make_key() {
   awaiting_focus_ = true;
-  gtk_widget_show(GTK_WIDGET(window_));
-  gtk_window_present_with_time(window_, server_time(window_));
-  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  keyboard_grabbed_ = false;
+  map_now();
 }
 
 void GtkPanelWindow::order_out() {
   awaiting_focus_ = false;
+  map_pending_ = false;
+  keyboard_grabbed_ = false;
+  press_.held = false;
   gtk_widget_hide(GTK_WIDGET(window_));
+  // The theme may have changed while it was shown.
+  if (page_loaded_ && page_called_) read_page_colour(false);
+  if (std::exchange(compositing_changed_, false)) {
+    follow_compositing(gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window_))));
+  }
 }
 
 bool GtkPanelWindow::is_key() { return gtk_widget_get_visible(GTK_WIDGET(window_)) && gtk_window_is_active(window_); }
@@ -272,14 +503,16 @@ Rect GtkPanelWindow::frame() {
   int x = 0, y = 0, width = 0, height = 0;
   gtk_window_get_position(window_, &x, &y);
   gtk_window_get_size(window_, &width, &height);
-  return Rect{double(x), double(y), double(width), double(height)};
+  double m = margin();
+  return Rect{x - m, y - m, width + 2 * m, height + 2 * m};
 }
 
 Size GtkPanelWindow::frame_size_for_content(Size content) { return content; }
 
 void GtkPanelWindow::set_frame(Rect frame) {
-  gtk_window_move(window_, int(frame.x), int(frame.y));
-  gtk_window_resize(window_, int(frame.width), int(frame.height));
+  double m = margin();
+  gtk_window_move(window_, int(frame.x + m), int(frame.y + m));
+  gtk_window_resize(window_, int(frame.width - 2 * m), int(frame.height - 2 * m));
 }
 
 void GtkPanelWindow::evaluate(const std::string& script) {
@@ -288,11 +521,10 @@ void GtkPanelWindow::evaluate(const std::string& script) {
 }
 
 void GtkPanelWindow::begin_move() {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-  int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+  // The page asks after its own mousedown: a button released meanwhile
+  // (a click) must not leave the window manager moving the window.
+  if (!std::exchange(press_.held, false)) return;
+  gtk_window_begin_move_drag(window_, int(press_.button), press_.x_root, press_.y_root, press_.time);
 }
 
 std::shared_ptr<PanelWindow> GtkPanelWindows::window(std::string_view label) { return gtk_window(label); }

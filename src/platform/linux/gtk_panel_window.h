@@ -1,11 +1,21 @@
 // A panel window on GTK: an undecorated, kept-above GtkWindow holding one
 // web view of the shared context, loading a page of the program's own origin.
+//
+// The page draws the panel inside a transparent margin (its shadow falls
+// there) with rounded corners. That needs a compositing manager: with one,
+// the window has an RGBA visual and holds the margin. Without one, a
+// transparent pixel would be black, so the window is the panel's own size
+// (the page is told through the CSS variable --panel-margin) and its corners
+// are cut with the X Shape extension. The shell's frames always include the
+// margin, so its placement is the same either way. A compositor that starts
+// or stops is followed at once when the panel is hidden, else once it hides.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +32,8 @@ struct WindowDefinition {
   double width = 0;
   double height = 0;
   bool center = false;
+  double margin = 0;  // the page's transparent margin around the panel
+  double radius = 0;  // the panel's corner radius in the page
 };
 
 class GtkPanelWindow final : public PanelWindow {
@@ -52,6 +64,7 @@ class GtkPanelWindow final : public PanelWindow {
   void show_and_make_key() override;
   void order_out() override;
   bool is_key() override;
+  bool awaits_page() override { return map_pending_; }
   Rect frame() override;
   Size frame_size_for_content(Size content) override;
   void set_frame(Rect frame) override;
@@ -60,11 +73,17 @@ class GtkPanelWindow final : public PanelWindow {
   WebKitWebView* web_view() const { return view_; }
   // Runs `script` in the page; the result is not awaited.
   void evaluate(const std::string& script);
-  // Starts a move of the window with the pointer (a drag strip was pressed).
+  // Starts the window manager's move of the window from the button press
+  // on the page that asked for it (a drag strip), while that button is
+  // still held; nothing otherwise.
   void begin_move();
+  // Whether the window holds the page's margin (a compositor blends it).
+  bool composited() const { return composited_; }
   // True from a show that asks for the focus until the focus arrives or the
   // window is hidden: the window manager grants it some time after the show.
-  bool awaiting_focus() const { return awaiting_focus_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
+  bool awaiting_focus() const {
+    return awaiting_focus_ && (map_pending_ || gtk_widget_get_visible(GTK_WIDGET(window_)));
+  }
 
  private:
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
@@ -72,6 +91,39 @@ class GtkPanelWindow final : public PanelWindow {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static void on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
+  static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer self);
+  static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
+  static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
+  static void on_composited_changed(GdkScreen* screen, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_page_late(gpointer self);
+
+  // Maps the window (and asks for the focus) once the page is ready to
+  // paint: loaded and its script running (it has called the bridge), or
+  // after kPageWait at the latest.
+  void map_when_page_ready();
+  void map_now();
+  // Reads the colour the page paints the panel with; until the page's
+  // first frame a window without a compositor shows it instead of black.
+  void read_page_colour(bool then_map);
+  static void on_page_colour(GObject* view, GAsyncResult* result, gpointer self);
+  void paint_background();
+  static GdkFilterReturn on_x_event(GdkXEvent* native, GdkEvent*, gpointer self);
+
+  // Chooses the visual, the page's margin and the shape for the desktop's
+  // compositing state; the window must be hidden.
+  void follow_compositing(bool composited);
+  void cut_corners(int width, int height);
+  double margin() const { return composited_ ? 0 : margin_; }
+
+  // The last button press on the page, for a move it asks for.
+  struct Press {
+    guint button = 0;
+    guint32 time = 0;
+    int x_root = 0, y_root = 0;
+    bool held = false;
+  };
 
   std::string label_;
   PageMessages& messages_;
@@ -79,8 +131,23 @@ class GtkPanelWindow final : public PanelWindow {
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   FocusHandler focus_handler_;
+  WebKitUserStyleSheet* no_margin_ = nullptr;
   bool panel_ = false;
   bool awaiting_focus_ = false;
+  double margin_ = 0, radius_ = 0;
+  bool composited_ = true;
+  bool compositing_changed_ = false;  // while shown; followed once hidden
+  Press press_;
+  bool page_loaded_ = false, page_called_ = false;
+  bool map_pending_ = false;
+  guint page_late_source_ = 0;
+  GCancellable* cancellable_ = nullptr;
+  bool colour_pending_ = false;
+  std::optional<GdkRGBA> page_colour_;
+  // A keyboard grab (the window manager's move, a passive key grab) took
+  // the focus for its length: not a loss of focus.
+  bool keyboard_grabbed_ = false;
+  int xi_opcode_ = -1;
 };
 
 // Screens from GDK monitors, in desktop coordinates.

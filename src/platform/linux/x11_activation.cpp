@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/linux/x11_display.h"
+#include "platform/linux/x11_focus_change.h"
 #include "support/log.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -88,24 +89,11 @@ X11Activation::~X11Activation() {
 
 GdkFilterReturn X11Activation::on_focus_event(GdkXEvent* native, GdkEvent*, gpointer self) {
   auto* activation = static_cast<X11Activation*>(self);
-  auto* event = static_cast<XEvent*>(native);
-  // GDK asks for XInput 2 focus events; core ones are read the same way.
-  bool focus_in = false;
-  int mode = 0;
-  if (event->type == FocusIn || event->type == FocusOut) {
-    focus_in = event->type == FocusIn;
-    mode = event->xfocus.mode;
-  } else if (event->type == GenericEvent && event->xcookie.extension == activation->xi_opcode_ &&
-             event->xcookie.data &&
-             (event->xcookie.evtype == XI_FocusIn || event->xcookie.evtype == XI_FocusOut)) {
-    focus_in = event->xcookie.evtype == XI_FocusIn;
-    mode = static_cast<XIFocusOutEvent*>(event->xcookie.data)->mode;
-  } else {
-    return GDK_FILTER_CONTINUE;
-  }
-  if (!focus_in && (mode == XINotifyGrab || mode == XINotifyPassiveGrab)) {
+  auto change = read_focus_change(*static_cast<XEvent*>(native), activation->xi_opcode_);
+  if (!change) return GDK_FILTER_CONTINUE;
+  if (change->grab_began()) {
     activation->keyboard_grabbed_ = true;
-  } else if (focus_in || mode == XINotifyWhileGrabbed) {
+  } else if (change->focus_in || change->mode == XINotifyWhileGrabbed) {
     // The grab ended with the focus back with us, or the focus moved
     // elsewhere under the grab (a window manager's switcher): judge again.
     if (std::exchange(activation->keyboard_grabbed_, false)) on_active_changed(nullptr, nullptr, activation);

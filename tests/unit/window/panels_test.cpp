@@ -56,13 +56,53 @@ TEST(PanelShow, APanelThatIsNotGrantedTheFocusStaysShowingAndIgnoresFocusLoss) {
   PanelFixture f;
   f.desktop.windows->headless("main")->failures().fail("make_key", "focus refused");
   show(*f.app, "main");
-  EXPECT_TRUE(f.logged("show_panel: native panel did not acquire keyboard focus"));
   EXPECT_EQ(f.phase("main"), PanelPhase::Showing);
+  f.await_sleepers(1);  // the wait for the focus
   f.desktop.windows->set_focus("main", false);
-  EXPECT_EQ(f.clock->sleepers(), 0);
+  EXPECT_EQ(f.clock->sleepers(), 1) << "no debounce for a panel that never had the focus";
   EXPECT_EQ(f.phase("main"), PanelPhase::Showing);
   EXPECT_TRUE(f.visible("main"));
 }
+
+// The window manager grants the focus some time after the map: the show
+// warns only when it has not come by the end of the wait.
+struct FocusWaitCase {
+  const char* name;
+  std::chrono::milliseconds focus_after;  // when the focus-in arrives; 0: never
+  bool hide_meanwhile;
+  bool warned;
+  PanelPhase phase;
+};
+
+class FocusWait : public ::testing::TestWithParam<FocusWaitCase> {};
+
+TEST_P(FocusWait, WarnsOnlyWhenTheFocusHasNotArrivedWithinTheWait) {
+  constexpr std::string_view kWarning = "show_panel: native panel did not acquire keyboard focus";
+  const auto& c = GetParam();
+  PanelFixture f;
+  f.desktop.windows->headless("main")->failures().fail("make_key", "not yet");
+  show(*f.app, "main");
+  f.await_sleepers(1);
+  EXPECT_FALSE(f.logged(kWarning)) << "warned before the wait";
+  if (c.focus_after.count() > 0) {
+    f.clock->advance(c.focus_after);
+    f.desktop.windows->set_focus("main", true);
+  }
+  if (c.hide_meanwhile) {
+    ASSERT_TRUE(hide_panel(*f.app, "main", HideReason::Escape));
+  }
+  f.advance_debounce(kFocusWait - c.focus_after, 1);
+  EXPECT_EQ(f.logged(kWarning), c.warned);
+  EXPECT_EQ(f.phase("main"), c.phase);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FocusWait,
+    ::testing::Values(FocusWaitCase{"NeverFocused", 0ms, false, true, PanelPhase::Showing},
+                      FocusWaitCase{"FocusedAfter120ms", 120ms, false, false, PanelPhase::Focused},
+                      FocusWaitCase{"FocusedJustBeforeTheEnd", 299ms, false, false, PanelPhase::Focused},
+                      FocusWaitCase{"HiddenBeforeTheEnd", 0ms, true, false, PanelPhase::Hidden}),
+    [](const ::testing::TestParamInfo<FocusWaitCase>& param) { return std::string(param.param.name); });
 
 TEST(PanelShow, FallsBackToTheShellPlacementWhenNoScreenIsKnown) {
   PanelFixture f;
