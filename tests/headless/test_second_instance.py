@@ -7,6 +7,11 @@ import unittest
 
 from jorvabel_headless import Dirs, Headless, binary
 
+# A hand-over takes milliseconds; the bound only tells it from a launch that
+# waits for a guard that never answers. It is loose because other builds and
+# tests share the machine (2.15 s was seen at a load of 32).
+HAND_OVER_BOUND = 5.0
+
 
 class SecondLaunch(unittest.TestCase):
     def launch(self, h, *args):
@@ -20,7 +25,7 @@ class SecondLaunch(unittest.TestCase):
             self.assertEqual(h.events("main_panel_shown"), [])
             status, elapsed = self.launch(h)
             self.assertEqual(status, 0)
-            self.assertLess(elapsed, 2.0)
+            self.assertLess(elapsed, HAND_OVER_BOUND)
             shown = h.wait_event("main_panel_shown")
             self.assertEqual(shown[0]["payload"], {"selectedId": None, "settings": False, "permissionGuide": False})
             self.assertTrue(h.inspect()["windows"]["main"]["visible"])
@@ -36,7 +41,7 @@ class SecondLaunch(unittest.TestCase):
             with Headless(dirs, args=["--autostart"]) as h:
                 status, elapsed = self.launch(h)
                 self.assertEqual(status, 0)
-                self.assertLess(elapsed, 2.0)
+                self.assertLess(elapsed, HAND_OVER_BOUND)
                 h.wait_event("main_panel_shown")
                 self.assertTrue(h.inspect()["windows"]["main"]["visible"])
                 private = os.path.join(env_root, f"com.jorvabel.app-{os.geteuid()}")
