@@ -281,6 +281,36 @@ TEST_F(X11ClipboardTest, TwentyMiBRoundTripsBothWays) {
   EXPECT_EQ(bounded->size(), 1001u);
 }
 
+// An image too large to keep arrives in INCR pieces. Refusing it must still
+// take every piece, or the offering client waits for us for ever: xclip -l 1
+// ends only once its one transfer is complete. No watcher runs here, so the
+// bounded read (the one capture makes) is the only reader.
+TEST(X11ClipboardIncrTest, RefusedLargeImageReleasesItsOwner) {
+  tests::common::TempDir temp;
+  const std::string file = (temp.path() / "big.png").string();
+  {
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    png.resize(43 * 1000 * 1000, 0x5A);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+  }
+  platform::linux_desktop::X11Pasteboard pasteboard;
+  auto context = pasteboard.open();
+  ASSERT_TRUE(context.has_value());
+  const auto before = (*context)->change_count().value();
+  Child xclip({"xclip", "-quiet", "-l", "1", "-selection", "clipboard", "-t", "image/png", "-i"}, file);
+  ASSERT_TRUE(xclip.started());
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while ((*context)->change_count().value() == before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  const std::size_t bound = 20 * 1024 * 1024;
+  auto read = (*context)->read_raw("image/png", bound);
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->size(), bound + 1);
+  EXPECT_TRUE(xclip.finish(5000ms).has_value()) << "xclip still waits for its transfer to be taken";
+}
+
 TEST_F(X11ClipboardTest, SilentOwnerTimesOutAndChangesStillCount) {
   auto context = pasteboard_->open();
   ASSERT_TRUE(context.has_value());

@@ -100,7 +100,9 @@ class ClipboardConnection {
       }
       const auto deadline = incoming_->last_progress + read_timeout_;
       if (SteadyClock::now() >= deadline) {
-        // Late answers to this read find no read waiting and are dropped.
+        // Late answers to this read find no read waiting and are dropped;
+        // an owner already sending pieces is drained so that it can finish.
+        if (incoming_->incr) drain(incoming_->property);
         incoming_.reset();
         if (timed_out) *timed_out = true;
         return std::unexpected(fmt::format("clipboard owner did not answer for {} in time", target));
@@ -140,6 +142,12 @@ class ClipboardConnection {
     Atom type;
     std::shared_ptr<const Bytes> data;
     std::size_t offset = 0;
+    SteadyClock::time_point last_progress;
+  };
+  // An INCR transfer we no longer want: its pieces are deleted unread as
+  // they arrive, so the owner gets to its last piece and is done with us.
+  struct Drain {
+    Atom property;
     SteadyClock::time_point last_progress;
   };
   struct Incoming {
@@ -287,7 +295,10 @@ class ClipboardConnection {
     if (!incoming_ || incoming_->started) return;
     incoming_->started = true;
     incoming_->target = XInternAtom(dpy_, incoming_->target_name.c_str(), False);
-    incoming_->property = properties_[next_property_++ % 4];
+    // A property still being drained would mix the old owner's pieces in.
+    Atom property = properties_[next_property_++ % 4];
+    for (int tries = 0; tries < 4 && draining(property); ++tries) property = properties_[next_property_++ % 4];
+    incoming_->property = property;
     XDeleteProperty(dpy_, win_, incoming_->property);
     XConvertSelection(dpy_, clipboard_, incoming_->target, incoming_->property, win_, CurrentTime);
     XFlush(dpy_);
@@ -297,6 +308,38 @@ class ClipboardConnection {
     incoming_->result = std::move(result);
     incoming_->done = true;
     changed_.notify_all();
+  }
+
+  // Called with mutex_ held.
+  void drain(Atom property) {
+    if (!draining(property)) draining_.push_back({property, SteadyClock::now()});
+  }
+  bool draining(Atom property) const {
+    return std::any_of(draining_.begin(), draining_.end(), [&](const Drain& d) { return d.property == property; });
+  }
+
+  // A piece arrived on a drained property: delete it unread (which asks the
+  // owner for the next); a piece of zero length was the last. Called with
+  // mutex_ held; false when `property` is not being drained.
+  bool drain_piece(Atom property) {
+    auto it = std::find_if(draining_.begin(), draining_.end(), [&](const Drain& d) { return d.property == property; });
+    if (it == draining_.end()) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, size = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(dpy_, win_, property, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                                         &size, &data) == Success;
+    if (data) XFree(data);
+    if (!read || type == None) return true;  // deleted already; wait for the next piece
+    XDeleteProperty(dpy_, win_, property);
+    XFlush(dpy_);
+    if (size == 0) {
+      draining_.erase(it);
+    } else {
+      it->last_progress = SteadyClock::now();
+    }
+    return true;
   }
 
   struct Property {
@@ -339,9 +382,13 @@ class ClipboardConnection {
 
   void on_selection_notify(const XSelectionEvent& e) {
     std::lock_guard lock(mutex_);
-    if (!incoming_ || !incoming_->started || incoming_->done || incoming_->incr) return;
-    if (e.requestor != win_ || e.selection != clipboard_ || e.target != incoming_->target) return;
-    if (e.property != None && e.property != incoming_->property) return;  // a late answer to an abandoned read
+    if (e.requestor != win_ || e.selection != clipboard_) return;
+    const bool current = incoming_ && incoming_->started && !incoming_->done && !incoming_->incr &&
+                         e.target == incoming_->target && (e.property == None || e.property == incoming_->property);
+    if (!current) {
+      abandoned_answer(e.property);
+      return;
+    }
     if (e.property == None) {
       finish(std::unexpected("no data of type " + incoming_->target_name));
       return;
@@ -364,16 +411,42 @@ class ClipboardConnection {
     finish(std::move(property->data));
   }
 
+  // A late answer to a read that was given up: its data is deleted, and an
+  // INCR answer is drained, so the owner does not wait on us for ever.
+  // Called with mutex_ held.
+  void abandoned_answer(Atom property) {
+    if (property == None || std::find(std::begin(properties_), std::end(properties_), property) == std::end(properties_)) {
+      return;
+    }
+    if (incoming_ && incoming_->started && property == incoming_->property) return;
+    if (draining(property)) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, size = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, win_, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &size, &data) !=
+        Success) {
+      return;
+    }
+    if (data) XFree(data);
+    if (type == None) return;
+    if (type == incr_) drain(property);
+    XDeleteProperty(dpy_, win_, property);
+    XFlush(dpy_);
+  }
+
   void on_property(const XPropertyEvent& e) {
     if (e.state == PropertyDelete) {
       continue_transfer(e.window, e.atom);
       return;
     }
     std::lock_guard lock(mutex_);
+    if (e.window == win_ && drain_piece(e.atom)) return;
     if (!incoming_ || !incoming_->incr || incoming_->done || e.window != win_ || e.atom != incoming_->property) return;
     auto piece = read_property(win_, incoming_->property, true, kUnbounded);
     XFlush(dpy_);
     if (!piece) {
+      drain(incoming_->property);
       finish(std::unexpected("unreadable data of type " + incoming_->target_name));
       return;
     }
@@ -384,8 +457,10 @@ class ClipboardConnection {
     incoming_->data.insert(incoming_->data.end(), piece->data.begin(), piece->data.end());
     incoming_->last_progress = SteadyClock::now();
     if (incoming_->max_bytes != kUnbounded && incoming_->data.size() > incoming_->max_bytes) {
-      // Enough to know it is too large; the owner's transfer is abandoned.
+      // Enough to know it is too large. The owner's transfer is drained
+      // rather than left hanging: it waits for every piece to be taken.
       incoming_->data.resize(incoming_->max_bytes + 1);
+      drain(incoming_->property);
       finish(std::move(incoming_->data));
       return;
     }
@@ -495,6 +570,8 @@ class ClipboardConnection {
   void expire_transfers() {
     const auto now = SteadyClock::now();
     std::erase_if(outgoing_, [&](const Outgoing& o) { return now - o.last_progress > kTransferTimeout; });
+    std::lock_guard lock(mutex_);
+    std::erase_if(draining_, [&](const Drain& d) { return now - d.last_progress > kTransferTimeout; });
   }
 
   std::vector<std::string> atom_names(const std::vector<Atom>& atoms) {
@@ -526,6 +603,7 @@ class ClipboardConnection {
   std::condition_variable changed_;
   std::deque<std::function<void()>> jobs_;
   std::optional<Incoming> incoming_;
+  std::vector<Drain> draining_;
   std::atomic<bool> alive_{false};
   std::mutex read_mutex_;  // one read at a time
 
