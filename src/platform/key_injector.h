@@ -3,6 +3,11 @@
 
 namespace jorvabel::platform {
 
+// The keystrokes that paste: Ctrl+V in most applications, Ctrl+Shift+V in
+// terminals (where Ctrl+V is a control character), Shift+Insert where a
+// terminal pastes the PRIMARY selection.
+enum class PasteChord { CtrlV, CtrlShiftV, ShiftInsert };
+
 enum class KeyPermission {
   Ready,               // key events can be posted
   PermissionRequired,  // the desktop refuses synthesised input (no XTEST)
@@ -16,10 +21,10 @@ class KeyInjector {
   // Whether this program may post key events now. Cheap; any thread.
   virtual KeyPermission permission() = 0;
 
-  // Posts one paste chord (Ctrl+V) to whatever has the keyboard focus, after
-  // releasing every modifier the user still holds. False when the events
-  // could not be created or sent.
-  virtual bool post_paste() = 0;
+  // Posts `chord` to whatever has the keyboard focus, after releasing every
+  // modifier the user still holds. False when the events could not be
+  // created or sent.
+  virtual bool post_paste(PasteChord chord) = 0;
 };
 
 }  // namespace jorvabel::platform

@@ -75,6 +75,10 @@ class PasteboardContext {
   // Clears the clipboard and puts every content on it, in order. Nothing of
   // a refused write is left half-written by us.
   virtual PasteboardResult<void> write(const std::vector<PasteboardContent>& contents) = 0;
+  // Offers `contents` as the PRIMARY selection (what terminals paste with
+  // Shift+Insert or the middle button) until another client selects
+  // something; the clipboard is left as it is.
+  virtual PasteboardResult<void> write_primary(const std::vector<PasteboardContent>& contents) = 0;
 };
 
 // The clipboard service: hands out contexts.

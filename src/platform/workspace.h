@@ -28,6 +28,14 @@ struct AppIdentity {
   bool operator==(const AppIdentity&) const = default;
 };
 
+// A window's WM_CLASS: the instance name and the class name.
+struct WindowClass {
+  std::string instance;
+  std::string name;
+
+  bool operator==(const WindowClass&) const = default;
+};
+
 class Workspace {
  public:
   virtual ~Workspace() = default;
@@ -45,6 +53,10 @@ class Workspace {
   // Asks the desktop to bring `target` to the front. True when the request
   // was made; whether it took effect shows only in later `frontmost` answers.
   virtual bool activate(const FrontWindow& target) = 0;
+
+  // The class of `window`; none when the window is gone or has no class.
+  // Any thread.
+  virtual std::optional<WindowClass> window_class(std::uint64_t window) = 0;
 
   // The application that owns the window in front; none when there is no
   // such window or nothing is known of its owner. Any thread.

@@ -33,7 +33,7 @@ class Outcomes(unittest.TestCase):
             self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
             self.assertEqual(h.ctl("keys_posted").value, ["ctrl+v"])
             self.assertFalse(h.inspect()["windows"]["main"]["visible"])
-            h.wait_log(f"automatic paste completed: target_pid={TARGET}, outcome=Pasted, elapsed_ms=")
+            h.wait_log(f"automatic paste completed: target_pid={TARGET}, keystroke=Ctrl+V, outcome=Pasted, elapsed_ms=")
 
     def test_activation_from_our_own_process_in_front(self):
         with Headless() as h:

@@ -66,12 +66,15 @@ class Desktop:
 
 
 class App:
-    """The paste target: a window titled `title` whose field is mirrored to a file."""
+    """The paste target: a window titled `title` whose field is mirrored to a
+    file; with `window_class` the window has that WM_CLASS and records the
+    keys it gets."""
 
-    def __init__(self, desktop, title, env):
+    def __init__(self, desktop, title, env, window_class=None):
         self.desktop = desktop
         self.file = tempfile.NamedTemporaryFile(prefix="paste-target-", delete=False).name
-        self.proc = subprocess.Popen([os.environ["JORVABEL_PASTE_TARGET"], self.file, title], env=env)
+        self.proc = subprocess.Popen([os.environ["JORVABEL_PASTE_TARGET"], self.file, title,
+                                      *([window_class] if window_class else [])], env=env)
         desktop.wait(lambda: desktop.run("xdotool", "search", "--onlyvisible", "--name", title).stdout.strip(),
                      f"window {title}")
         self.window = desktop.run("xdotool", "search", "--onlyvisible", "--name", title).stdout.split()[0]
@@ -83,10 +86,20 @@ class App:
         with open(self.file) as f:
             return f.read()
 
+    def keys(self):
+        """The key presses recorded, one "ctrl+shift+v"-like entry each."""
+        try:
+            with open(self.file + ".keys") as f:
+                return f.read().split()
+        except FileNotFoundError:
+            return []
+
     def stop(self):
         self.proc.kill()
         self.proc.wait()
         os.unlink(self.file)
+        if os.path.exists(self.file + ".keys"):
+            os.unlink(self.file + ".keys")
 
 
 def active_window(desktop):
@@ -169,7 +182,8 @@ class PasteIntoApplication(unittest.TestCase):
                 self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
                 self.assertFalse(h.inspect()["windows"]["main"]["visible"])
                 self.desktop.wait(lambda: app.text() == "hello from the clipboard", "pasted text", timeout=1)
-                h.wait_log(f"automatic paste completed: target_pid={app.proc.pid}, outcome=Pasted, elapsed_ms=")
+                h.wait_log(f"automatic paste completed: target_pid={app.proc.pid}, keystroke=Ctrl+V, outcome=Pasted, "
+                           "elapsed_ms=")
         finally:
             app.stop()
 

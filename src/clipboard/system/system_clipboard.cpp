@@ -38,7 +38,7 @@ error::Result<std::vector<std::string>> file_paths(const std::vector<std::uint8_
 }  // namespace
 
 error::Result<void> SystemClipboard::write(std::vector<history::model::Flavor> flavors, bool plain_text,
-                                           bool trim_whitespace) const {
+                                           bool trim_whitespace, bool also_primary) const {
   auto context = pasteboard_->open();
   if (!context) return std::unexpected(clipboard_error(context.error()));
 
@@ -72,6 +72,11 @@ error::Result<void> SystemClipboard::write(std::vector<history::model::Flavor> f
   contents.push_back(PasteboardContent::raw(std::string(kSelfWriteType),
                                             platform::Bytes(kSelfWriteData.begin(), kSelfWriteData.end())));
   if (auto written = (*context)->write(contents); !written) return std::unexpected(clipboard_error(written.error()));
+  if (also_primary) {
+    if (auto offered = (*context)->write_primary(contents); !offered) {
+      return std::unexpected(clipboard_error(offered.error()));
+    }
+  }
   return {};
 }
 

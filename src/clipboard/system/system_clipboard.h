@@ -29,8 +29,11 @@ class SystemClipboard {
   // Clipboard errors: no context, a PNG that does not decode, nothing left
   // to write (kNoWritableFlavors), a refused write. Storage: a file list
   // that is not a JSON array of texts. Nothing is written on any error
-  // found before the write. Any thread.
-  error::Result<void> write(std::vector<history::model::Flavor> flavors, bool plain_text, bool trim_whitespace) const;
+  // found before the write. With `also_primary` the same contents are then
+  // offered as the PRIMARY selection too (for a paste with Shift+Insert); a
+  // refusal there is a Clipboard error. Any thread.
+  error::Result<void> write(std::vector<history::model::Flavor> flavors, bool plain_text, bool trim_whitespace,
+                            bool also_primary = false) const;
 
  private:
   std::shared_ptr<platform::Pasteboard> pasteboard_;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "paste/chord.h"
 #include "paste/stability.h"
 #include "support/log.h"
 #include "window/macos/on_main.h"
@@ -37,7 +38,8 @@ struct Activation {
 
 }  // namespace
 
-PasteOutcome paste(runtime::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot) {
+PasteOutcome paste(runtime::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot,
+                   platform::PasteChord chord) {
   platform::Workspace& workspace = *app.platform().workspace;
   platform::Clock& clock = *app.platform().clock;
   const auto start = clock.now();
@@ -102,11 +104,11 @@ PasteOutcome paste(runtime::App& app, const PasteController& controller, PasteTa
     if (app.platform().keys->permission() != platform::KeyPermission::Ready) {
       return PasteOutcome::CopiedPermissionRequired;
     }
-    return app.platform().keys->post_paste() ? PasteOutcome::Pasted : PasteOutcome::CopiedInjectionFailed;
+    return app.platform().keys->post_paste(chord) ? PasteOutcome::Pasted : PasteOutcome::CopiedInjectionFailed;
   });
   PasteOutcome outcome = injected ? *injected : PasteOutcome::CopiedFocusFailed;
-  support::log::info(kTarget, "automatic paste completed: target_pid={}, outcome={}, elapsed_ms={}", target.pid,
-                     debug_name(outcome), elapsed_ms(clock, start));
+  support::log::info(kTarget, "automatic paste completed: target_pid={}, keystroke={}, outcome={}, elapsed_ms={}",
+                     target.pid, chord_name(chord), debug_name(outcome), elapsed_ms(clock, start));
   return outcome;
 }
 

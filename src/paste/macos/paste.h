@@ -19,6 +19,8 @@ inline constexpr std::chrono::milliseconds kPauseBeforeKeys{60};
 // the paste started with: a panel shown since makes the paste give up at
 // its next check. Frontmost "none" counts like this process in front: after
 // our panel hides, many window managers leave no window active for a moment.
-PasteOutcome paste(runtime::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot);
+// `chord` is the keystroke posted (paste/chord.h decides it by the target).
+PasteOutcome paste(runtime::App& app, const PasteController& controller, PasteTarget target, std::uint64_t snapshot,
+                   platform::PasteChord chord);
 
 }  // namespace jorvabel::paste::macos

@@ -7,10 +7,14 @@ KeyPermission KeyInjector::permission() {
   return permission_;
 }
 
-bool KeyInjector::post_paste() {
+bool KeyInjector::post_paste(PasteChord chord) {
   std::lock_guard lock(mutex_);
   if (fail_post_) return false;
-  posted_.emplace_back("ctrl+v");
+  switch (chord) {
+    case PasteChord::CtrlV: posted_.emplace_back("ctrl+v"); break;
+    case PasteChord::CtrlShiftV: posted_.emplace_back("ctrl+shift+v"); break;
+    case PasteChord::ShiftInsert: posted_.emplace_back("shift+insert"); break;
+  }
   return true;
 }
 

@@ -12,8 +12,9 @@ namespace jorvabel::platform::headless {
 class KeyInjector final : public platform::KeyInjector {
  public:
   KeyPermission permission() override;
-  // Records "ctrl+v", unless posting was switched to fail.
-  bool post_paste() override;
+  // Records "ctrl+v", "ctrl+shift+v" or "shift+insert", unless posting
+  // was switched to fail.
+  bool post_paste(PasteChord chord) override;
 
   void set_permission(KeyPermission permission);
   void fail_post(bool fail);

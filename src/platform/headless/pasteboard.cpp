@@ -52,6 +52,13 @@ class FakePasteboard::Context : public TypedPasteboardContext {
     return {};
   }
 
+  PasteboardResult<void> write_primary(const std::vector<PasteboardContent>& contents) override {
+    std::lock_guard lock(state_->mutex);
+    if (state_->failing.contains(Operation::Write)) return std::unexpected(switched_off(Operation::Write));
+    state_->last_primary = contents;
+    return {};
+  }
+
  private:
   PasteboardResult<Bytes> read_locked(std::string_view type, std::size_t max_bytes) {
     if (state_->failing.contains(Operation::Read)) return std::unexpected(switched_off(Operation::Read));
@@ -111,6 +118,11 @@ std::uint64_t FakePasteboard::change_count_now() const {
 std::optional<std::vector<PasteboardContent>> FakePasteboard::last_write() const {
   std::lock_guard lock(state_->mutex);
   return state_->last_write;
+}
+
+std::optional<std::vector<PasteboardContent>> FakePasteboard::last_primary() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->last_primary;
 }
 
 std::vector<std::string> FakePasteboard::read_log() const {

@@ -36,6 +36,8 @@ class FakePasteboard : public platform::Pasteboard {
   std::uint64_t change_count_now() const;
   // The contents of the last successful write, as given; none before one.
   std::optional<std::vector<PasteboardContent>> last_write() const;
+  // The contents last offered as the PRIMARY selection; none before.
+  std::optional<std::vector<PasteboardContent>> last_primary() const;
   // Every type whose bytes were read, in order (for tests that check what
   // the pipeline did not read).
   std::vector<std::string> read_log() const;
@@ -51,6 +53,7 @@ class FakePasteboard : public platform::Pasteboard {
     std::set<Operation> failing;
     std::set<std::string> failing_types;
     std::optional<std::vector<PasteboardContent>> last_write;
+    std::optional<std::vector<PasteboardContent>> last_primary;
     std::vector<std::string> read_log;
   };
   std::shared_ptr<State> state_;

@@ -42,6 +42,18 @@ std::optional<AppIdentity> Workspace::front_application() {
   return front_ ? front_app_ : std::nullopt;
 }
 
+std::optional<WindowClass> Workspace::window_class(std::uint64_t window) {
+  std::lock_guard lock(mutex_);
+  auto it = classes_.find(window);
+  if (it == classes_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Workspace::set_window_class(std::uint64_t window, WindowClass window_class) {
+  std::lock_guard lock(mutex_);
+  classes_[window] = std::move(window_class);
+}
+
 void Workspace::set_frontmost(std::optional<FrontWindow> front) {
   std::lock_guard lock(mutex_);
   front_ = front;

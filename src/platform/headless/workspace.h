@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -30,10 +31,13 @@ class Workspace final : public platform::Workspace {
   bool is_alive(std::int32_t pid) override;
   bool activate(const FrontWindow& target) override;
   std::optional<AppIdentity> front_application() override;
+  std::optional<WindowClass> window_class(std::uint64_t window) override;
 
   // Test controls. Every process with a positive id is alive until killed.
   void set_frontmost(std::optional<FrontWindow> front);
   void set_front_application(std::optional<AppIdentity> app);
+  // The class `window_class` answers for `window`; none by default.
+  void set_window_class(std::uint64_t window, WindowClass window_class);
   void kill(std::int32_t pid);
   // After `polls` more `frontmost` calls, `front` comes to the front.
   // Changes queue up: each one counts its calls from the change before it,
@@ -49,6 +53,7 @@ class Workspace final : public platform::Workspace {
   mutable std::mutex mutex_;
   std::optional<FrontWindow> front_;
   std::optional<AppIdentity> front_app_;
+  std::map<std::uint64_t, WindowClass> classes_;
   std::set<std::int32_t> dead_;
   std::optional<Activation> script_;
   bool fail_activation_ = false;

@@ -122,9 +122,12 @@ class ClipboardConnection {
     return run<std::vector<std::string>>([this, atoms] { return atom_names(atoms); });
   }
 
-  PasteboardResult<void> write(std::vector<TypedData> contents) {
+  // Owns `selection` (CLIPBOARD or PRIMARY) with `contents`.
+  PasteboardResult<void> write(std::vector<TypedData> contents, bool primary = false) {
     auto shared = std::make_shared<std::vector<TypedData>>(std::move(contents));
-    auto done = run<PasteboardResult<void>>([this, shared] { return take_ownership(*shared); });
+    auto done = run<PasteboardResult<void>>([this, shared, primary] {
+      return take_ownership(primary ? primary_ : clipboard_, *shared);
+    });
     if (!done) return std::unexpected(done.error());
     return *done;
   }
@@ -135,6 +138,12 @@ class ClipboardConnection {
   struct Owned {
     Atom target;
     std::shared_ptr<const Bytes> data;
+  };
+  // What we offer under one selection, since when.
+  struct Ownership {
+    bool owning = false;
+    Time since = 0;
+    std::vector<Owned> owned;
   };
   struct Outgoing {
     Window requestor;
@@ -203,6 +212,7 @@ class ClipboardConnection {
     win_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
                          CWEventMask, &attributes);
     clipboard_ = XInternAtom(dpy_, "CLIPBOARD", False);
+    primary_ = XA_PRIMARY;
     targets_ = XInternAtom(dpy_, "TARGETS", False);
     timestamp_ = XInternAtom(dpy_, "TIMESTAMP", False);
     incr_ = XInternAtom(dpy_, "INCR", False);
@@ -277,9 +287,8 @@ class ClipboardConnection {
       case SelectionRequest: serve(event.xselectionrequest); break;
       case SelectionClear:
         // A clear older than our latest ownership belongs to an earlier one.
-        if (event.xselectionclear.selection == clipboard_ && event.xselectionclear.time >= owned_since_) {
-          owned_.clear();
-          owning_ = false;
+        if (Ownership* o = ownership(event.xselectionclear.selection); o && event.xselectionclear.time >= o->since) {
+          *o = Ownership{};
         }
         break;
       case SelectionNotify: on_selection_notify(event.xselection); break;
@@ -483,20 +492,25 @@ class ClipboardConnection {
     return event.xproperty.time;
   }
 
-  PasteboardResult<void> take_ownership(const std::vector<TypedData>& contents) {
+  Ownership* ownership(Atom selection) {
+    if (selection == clipboard_) return &clipboard_owned_;
+    if (selection == primary_) return &primary_owned_;
+    return nullptr;
+  }
+
+  PasteboardResult<void> take_ownership(Atom selection, const std::vector<TypedData>& contents) {
     std::vector<Owned> owned;
     for (const TypedData& content : contents) {
       if (content.type.empty()) continue;  // an X target needs a name
       owned.push_back({XInternAtom(dpy_, content.type.c_str(), False), std::make_shared<const Bytes>(content.data)});
     }
     const Time now = server_time();
-    XSetSelectionOwner(dpy_, clipboard_, win_, now);
-    if (XGetSelectionOwner(dpy_, clipboard_) != win_) {
-      return std::unexpected(std::string("could not take ownership of the clipboard"));
+    XSetSelectionOwner(dpy_, selection, win_, now);
+    if (XGetSelectionOwner(dpy_, selection) != win_) {
+      return std::unexpected(selection == clipboard_ ? std::string("could not take ownership of the clipboard")
+                                                     : std::string("could not take ownership of the primary selection"));
     }
-    owned_ = std::move(owned);
-    owned_since_ = now;
-    owning_ = true;
+    *ownership(selection) = Ownership{true, now, std::move(owned)};
     return {};
   }
 
@@ -510,23 +524,24 @@ class ClipboardConnection {
     reply.time = request.time;
     reply.property = None;
     const Atom property = request.property == None ? request.target : request.property;
-    const bool ours = owning_ && request.selection == clipboard_ &&
-                      (request.time == CurrentTime || request.time >= owned_since_);
+    const Ownership* held = ownership(request.selection);
+    const bool ours = held && held->owning && (request.time == CurrentTime || request.time >= held->since);
     XErrorTrap trap(dpy_);  // the requestor may be gone already
     if (ours && request.target == targets_) {
       std::vector<long> atoms = {static_cast<long>(targets_), static_cast<long>(timestamp_)};
-      for (const Owned& o : owned_) atoms.push_back(static_cast<long>(o.target));
+      for (const Owned& o : held->owned) atoms.push_back(static_cast<long>(o.target));
       XChangeProperty(dpy_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
       reply.property = property;
     } else if (ours && request.target == timestamp_) {
-      long time = static_cast<long>(owned_since_);
+      long time = static_cast<long>(held->since);
       XChangeProperty(dpy_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&time), 1);
       reply.property = property;
     } else if (ours) {
-      auto it = std::find_if(owned_.begin(), owned_.end(), [&](const Owned& o) { return o.target == request.target; });
-      if (it != owned_.end()) {
+      auto it = std::find_if(held->owned.begin(), held->owned.end(),
+                             [&](const Owned& o) { return o.target == request.target; });
+      if (it != held->owned.end()) {
         const Bytes& data = *it->data;
         if (data.size() > chunk_) {
           if (request.requestor != win_) XSelectInput(dpy_, request.requestor, PropertyChangeMask);
@@ -611,13 +626,12 @@ class ClipboardConnection {
   Display* dpy_ = nullptr;
   Window win_ = None;
   int xfixes_event_base_ = 0;
-  Atom clipboard_ = None, targets_ = None, timestamp_ = None, incr_ = None, time_probe_ = None;
+  Atom clipboard_ = None, primary_ = None, targets_ = None, timestamp_ = None, incr_ = None, time_probe_ = None;
   Atom properties_[4] = {None, None, None, None};
   unsigned next_property_ = 0;
   std::size_t chunk_ = 64 * 1024;
-  bool owning_ = false;
-  Time owned_since_ = 0;
-  std::vector<Owned> owned_;
+  Ownership clipboard_owned_;
+  Ownership primary_owned_;
   std::vector<Outgoing> outgoing_;
   std::map<Atom, std::string> names_;
 };
@@ -677,6 +691,10 @@ class X11Context : public TypedPasteboardContext {
 
   PasteboardResult<void> write(const std::vector<PasteboardContent>& contents) override {
     return connection_->write(typed_contents(contents));
+  }
+
+  PasteboardResult<void> write_primary(const std::vector<PasteboardContent>& contents) override {
+    return connection_->write(typed_contents(contents), true);
   }
 
  private:

@@ -90,11 +90,12 @@ std::optional<Window> active_window(Display* display) {
   return static_cast<Window>(*active);
 }
 
-std::string window_class(Display* display, Window window) {
+std::optional<WindowClass> class_hint(Display* display, Window window) {
   XClassHint hint{};
   XErrorTrap trap(display);
   Status ok = XGetClassHint(display, window, &hint);
-  std::string result = (!trap.failed() && ok && hint.res_class) ? hint.res_class : "";
+  std::optional<WindowClass> result;
+  if (!trap.failed() && ok) result = WindowClass{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   return result;
@@ -163,7 +164,14 @@ std::optional<AppIdentity> X11Workspace::front_application() {
   auto window = active_window(display);
   if (!window) return std::nullopt;
   auto pid = client_pid(display, *window);
-  return platform::identify_application(window_class(display, *window), pid.value_or(0));
+  auto hint = class_hint(display, *window);
+  return platform::identify_application(hint ? hint->name : "", pid.value_or(0));
+}
+
+std::optional<WindowClass> X11Workspace::window_class(std::uint64_t window) {
+  Display* display = thread_display();
+  if (!display || window == 0) return std::nullopt;
+  return class_hint(display, static_cast<Window>(window));
 }
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -17,6 +17,7 @@ class X11Workspace final : public Workspace {
   bool is_alive(std::int32_t pid) override;
   bool activate(const FrontWindow& target) override;
   std::optional<AppIdentity> front_application() override;
+  std::optional<WindowClass> window_class(std::uint64_t window) override;
 };
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -4,9 +4,11 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/linux/x11_display.h"
 
@@ -37,12 +39,23 @@ KeyPermission XTestInjector::permission() {
   return KeyPermission::Ready;
 }
 
-bool XTestInjector::post_paste() {
+bool XTestInjector::post_paste(PasteChord chord) {
   Display* display = thread_display();
   if (!display || !has_xtest(display)) return false;
-  KeyCode control = XKeysymToKeycode(display, XK_Control_L);
-  KeyCode v = XKeysymToKeycode(display, XK_v);
-  if (control == 0 || v == 0) return false;
+  std::vector<KeySym> held;
+  KeySym key = XK_v;
+  switch (chord) {
+    case PasteChord::CtrlV: held = {XK_Control_L}; break;
+    case PasteChord::CtrlShiftV: held = {XK_Control_L, XK_Shift_L}; break;
+    case PasteChord::ShiftInsert:
+      held = {XK_Shift_L};
+      key = XK_Insert;
+      break;
+  }
+  std::vector<KeyCode> codes;
+  for (KeySym sym : held) codes.push_back(XKeysymToKeycode(display, sym));
+  const KeyCode main = XKeysymToKeycode(display, key);
+  if (main == 0 || std::find(codes.begin(), codes.end(), KeyCode{0}) != codes.end()) return false;
 
   XErrorTrap trap(display);
   std::array<char, 32> keys{};
@@ -54,10 +67,10 @@ bool XTestInjector::post_paste() {
     KeyCode code = XKeysymToKeycode(display, sym);
     if (key_is_down(keys, code)) XTestFakeKeyEvent(display, code, False, CurrentTime);
   }
-  XTestFakeKeyEvent(display, control, True, CurrentTime);
-  XTestFakeKeyEvent(display, v, True, CurrentTime);
-  XTestFakeKeyEvent(display, v, False, CurrentTime);
-  XTestFakeKeyEvent(display, control, False, CurrentTime);
+  for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, main, True, CurrentTime);
+  XTestFakeKeyEvent(display, main, False, CurrentTime);
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
   return !trap.failed();
 }
 

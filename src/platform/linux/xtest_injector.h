@@ -10,11 +10,11 @@ namespace jorvabel::platform::linux_desktop {
 // Ready when the display has XTEST, else PermissionRequired.
 // Posting: releases every modifier key the user still physically holds (the
 // hotkey's keys may be down; XTEST would merge them into the chord), then
-// Control down, V down, V up, Control up, and waits for the server.
+// presses the chord's modifiers, its key, and releases them in reverse.
 class XTestInjector final : public KeyInjector {
  public:
   KeyPermission permission() override;
-  bool post_paste() override;
+  bool post_paste(PasteChord chord) override;
 };
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -16,9 +16,11 @@ namespace jorvabel::workflows::clip_actions {
 // the settings read, the flavor read and the write come back unchanged
 // (an unknown id is Clipboard "clip has no writable flavors"); a failed
 // usage update after the write is only logged, and answers false.
+// `also_primary` offers the clip as the PRIMARY selection too (a paste
+// into a terminal that takes Shift+Insert).
 error::Result<bool> copy_clip(const clipboard::system::SystemClipboard& clipboard,
                               const history::service::HistoryService& history,
                               const settings::service::SettingsService& settings, std::string_view id,
-                              bool plain_text);
+                              bool plain_text, bool also_primary = false);
 
 }  // namespace jorvabel::workflows::clip_actions

@@ -1,5 +1,6 @@
 #include "workflows/paste_clip/paste_clip.h"
 
+#include "paste/chord.h"
 #include "paste/macos/paste.h"
 #include "support/log.h"
 #include "window/macos/on_main.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr std::string_view kTarget = "jorvabel_lib::workflows::paste_clip";
 
 paste::PasteOutcome after_write(runtime::App& app, paste::PasteController& controller, paste::PasteSession session,
-                                std::string_view window_label) {
+                                std::string_view window_label, platform::PasteChord chord) {
   switch (app.platform().keys->permission()) {
     case platform::KeyPermission::Ready:
       break;
@@ -37,7 +38,7 @@ paste::PasteOutcome after_write(runtime::App& app, paste::PasteController& contr
 
   if (controller.generation() != session.generation) return paste::PasteOutcome::CopiedFocusFailed;
   if (!session.target) return paste::PasteOutcome::CopiedTargetLost;
-  return paste::macos::paste(app, controller, *session.target, session.generation);
+  return paste::macos::paste(app, controller, *session.target, session.generation, chord);
 }
 
 }  // namespace
@@ -50,11 +51,17 @@ error::Result<paste::PasteOutcome> paste_clip(runtime::App& app, const clipboard
   auto session = controller.try_begin();
   if (!session) return paste::PasteOutcome::AlreadyInProgress;
 
-  if (auto copied = clip_actions::copy_clip(clipboard, history, settings, id, plain_text); !copied) {
+  // The target's class decides the keystroke; a terminal that pastes the
+  // PRIMARY selection needs the clip offered there as well.
+  const platform::PasteChord chord = session->target
+                                         ? paste::chord_for(app.platform().workspace->window_class(session->target->window))
+                                         : platform::PasteChord::CtrlV;
+  if (auto copied = clip_actions::copy_clip(clipboard, history, settings, id, plain_text, paste::pastes_primary(chord));
+      !copied) {
     return std::unexpected(copied.error());
   }
 
-  paste::PasteOutcome outcome = after_write(app, controller, std::move(*session), window_label);
+  paste::PasteOutcome outcome = after_write(app, controller, std::move(*session), window_label, chord);
   if (outcome != paste::PasteOutcome::Pasted) {
     support::log::warn(kTarget, "automatic paste degraded to clipboard-only: {}", paste::debug_name(outcome));
   }
