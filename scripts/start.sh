@@ -7,12 +7,16 @@ if [[ -z "${DISPLAY:-}" ]] || { command -v xdpyinfo >/dev/null && ! xdpyinfo >/d
   exit 1
 fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# As root (a fresh machine), install what the build needs first, as the
-# test command does.
+# As root (a fresh machine), install what building and running needs first
+# (nothing is asked of apt when all of it is there).
 if [[ "$(id -u)" = 0 ]]; then
   bash "$root/scripts/install-deps.sh"
 fi
 build="${JORVABEL_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_WEB_BUILD=ON -DJORVABEL_TEST_HOOKS=OFF >/dev/null
+# A configured tree that builds the real front end is built as it is: the
+# build reconfigures itself when a CMake file changed.
+if ! grep -qs '^JORVABEL_WEB_BUILD:BOOL=ON$' "$build/CMakeCache.txt"; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_WEB_BUILD=ON -DJORVABEL_TEST_HOOKS=OFF >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target jorvabel
 exec "$build/src/app/jorvabel" "$@"

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "$(id -u)" = 0 ]; then
-  bash scripts/install-deps.sh
+  bash scripts/install-deps.sh --tests
 fi
 
 jobs=$(nproc)
