@@ -16,10 +16,11 @@ class PreviewWindow {
   virtual ~PreviewWindow() = default;
 
   // Stores the items to preview ("file://" URL texts; the window shows the
-  // first) and marks the list changed; shows nothing yet. Any thread. Fails
-  // (Platform) for an item that is not a file URL of an absolute path, and
-  // keeps the earlier list then.
-  virtual error::Result<void> set_items(std::vector<std::string> file_urls) = 0;
+  // first) and the window's `title` (empty: the first file's name), and
+  // marks the list changed; shows nothing yet. Any thread. Fails (Platform)
+  // for an item that is not a file URL of an absolute path, and keeps the
+  // earlier list then.
+  virtual error::Result<void> set_items(std::vector<std::string> file_urls, std::string title) = 0;
   // Main thread: shows the first item again when the list changed since the
   // last reload; no effect otherwise.
   virtual void reload_if_changed() = 0;

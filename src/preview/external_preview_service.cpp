@@ -11,6 +11,7 @@
 #include "history/path.h"
 #include "preview/cache_paths.h"
 #include "preview/platform/quicklook.h"
+#include "preview/window_title.h"
 #include "support/fd.h"
 #include "support/uuid.h"
 
@@ -188,7 +189,8 @@ error::Result<bool> ExternalPreviewService::toggle(const ::jorvabel::platform::P
       break;
     }
   }
-  return platform::toggle_quicklook(app, preview_state, path);
+  // The window is titled for the clip, not for the preview file's name.
+  return platform::toggle_quicklook(app, preview_state, path, window_title(*clip, static_cast<std::size_t>(index)));
 }
 
 error::Result<bool> ExternalPreviewService::toggle_onboarding_example(const ::jorvabel::platform::Platform& app,

@@ -4,6 +4,8 @@
 // showed in the build directory for a person to look at.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -184,6 +186,59 @@ TEST_F(PreviewWindowX11, OpensForImageAndTextClosesOnEscapeAndOpensAgain) {
   EXPECT_TRUE(pump_until([&] { return viewable(); }));
   ASSERT_EQ(press(text_id), PreviewOutcome::NativeClosed);
   EXPECT_TRUE(pump_until([&] { return !viewable(); }));
+}
+
+// The window is titled for the clip: a file by its own name, an image by
+// its size, a link by its host, a text by its first line; never by the
+// preview file's internal name.
+TEST_F(PreviewWindowX11, TitleNamesTheClip) {
+  const fs::path file = dir() / "Quarterly report.txt";
+  std::ofstream(file) << "Figures of the quarter.\n";
+  const std::string file_list = "[\"" + file.string() + "\"]";
+  history::model::NewClip file_clip;
+  file_clip.content_type = history::model::ContentType::File;
+  file_clip.preview = "Quarterly report.txt";
+  file_clip.metadata.files = {file.string()};
+  file_clip.flavors = {{"text/uri-list", {file_list.begin(), file_list.end()}}};
+  history::model::NewClip image;
+  image.content_type = history::model::ContentType::Image;
+  image.preview = "Image";
+  image.metadata.width = 320;
+  image.metadata.height = 200;
+  image.flavors = {{"image/png", sample_png()}};
+  history::model::NewClip link;
+  link.content_type = history::model::ContentType::Link;
+  link.plain_text = "https://www.example.org/news/today?ref=1";
+  link.preview = *link.plain_text;
+  link.flavors = {{"text/plain", {link.plain_text->begin(), link.plain_text->end()}}};
+  history::model::NewClip text;
+  text.preview = "Meeting notes";
+  text.plain_text = "Meeting notes for Thursday\n- agenda\n- minutes";
+  text.flavors = {{"text/plain", {text.plain_text->begin(), text.plain_text->end()}}};
+  const struct {
+    std::string id;
+    std::string title;
+    std::string shot;
+  } cases[] = {
+      {add(file_clip), "Quarterly report.txt", "preview-title-file.png"},
+      {add(image), "Image 320 \u00D7 200", "preview-title-image.png"},
+      {add(link), "www.example.org", "preview-title-link.png"},
+      {add(text), "Meeting notes for Thursday", "preview-title-text.png"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(press(c.id), PreviewOutcome::NativeOpened) << c.title;
+    screenshot(c.shot);
+    // The title as the window manager reads it, from the X server.
+    const std::string xid = std::to_string(window->xid());
+    gchar* argv[] = {const_cast<gchar*>("xprop"), const_cast<gchar*>("-id"), const_cast<gchar*>(xid.c_str()),
+                     const_cast<gchar*>("_NET_WM_NAME"), nullptr};
+    g_autofree gchar* out = nullptr;
+    ASSERT_TRUE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr, nullptr,
+                             nullptr));
+    EXPECT_EQ(std::string(out), "_NET_WM_NAME(UTF8_STRING) = \"" + c.title + "\"\n") << c.shot;
+    ASSERT_EQ(press(c.id), PreviewOutcome::NativeClosed);
+    EXPECT_TRUE(pump_until([&] { return !viewable(); }));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace jorvabel::platform::headless {
 
-error::Result<void> HeadlessPreviewWindow::set_items(std::vector<std::string> file_urls) {
+error::Result<void> HeadlessPreviewWindow::set_items(std::vector<std::string> file_urls, std::string title) {
   if (auto refused = failures_.check("set_items"); !refused) return refused;
   std::lock_guard lock(mutex_);
   for (const auto& url : file_urls) {
@@ -15,6 +15,7 @@ error::Result<void> HeadlessPreviewWindow::set_items(std::vector<std::string> fi
   log_.push_back(std::move(line));
   ++counters_.set_items;
   items_ = std::move(file_urls);
+  title_ = std::move(title);
   changed_ = true;
   return {};
 }
@@ -24,6 +25,7 @@ void HeadlessPreviewWindow::reload_if_changed() {
   if (!changed_) return;
   changed_ = false;
   shown_ = items_;
+  shown_title_ = title_;
   ++counters_.reloads;
   log_.push_back("reload");
 }
@@ -90,6 +92,15 @@ std::vector<std::string> HeadlessPreviewWindow::log() const {
 std::vector<std::string> HeadlessPreviewWindow::shown_items() const {
   std::lock_guard lock(mutex_);
   return shown_;
+}
+
+}  // namespace jorvabel::platform::headless
+
+namespace jorvabel::platform::headless {
+
+std::string HeadlessPreviewWindow::shown_title() const {
+  std::lock_guard lock(mutex_);
+  return shown_title_;
 }
 
 }  // namespace jorvabel::platform::headless

@@ -21,7 +21,7 @@ class HeadlessPreviewWindow : public platform::PreviewWindow {
     int hides = 0;    // hide() calls and user closes
   };
 
-  error::Result<void> set_items(std::vector<std::string> file_urls) override;
+  error::Result<void> set_items(std::vector<std::string> file_urls, std::string title) override;
   void reload_if_changed() override;
   void show() override;
   void hide() override;
@@ -43,6 +43,8 @@ class HeadlessPreviewWindow : public platform::PreviewWindow {
   std::vector<std::string> log() const;
   // The items shown now (after the last reload).
   std::vector<std::string> shown_items() const;
+  // The title given with the items shown now.
+  std::string shown_title() const;
 
  private:
   FailSwitch failures_{{"set_items"}};
@@ -51,6 +53,8 @@ class HeadlessPreviewWindow : public platform::PreviewWindow {
   std::vector<std::string> log_;
   std::vector<std::string> items_;
   std::vector<std::string> shown_;
+  std::string title_;
+  std::string shown_title_;
   bool changed_ = false;
   bool visible_ = false;
   bool focused_ = false;

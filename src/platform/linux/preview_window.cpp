@@ -100,7 +100,7 @@ GtkPreviewWindow::~GtkPreviewWindow() {
   if (window_ != nullptr) gtk_widget_destroy(window_);
 }
 
-error::Result<void> GtkPreviewWindow::set_items(std::vector<std::string> file_urls) {
+error::Result<void> GtkPreviewWindow::set_items(std::vector<std::string> file_urls, std::string title) {
   std::vector<std::string> paths;
   for (const auto& url : file_urls) {
     g_autoptr(GError) error = nullptr;
@@ -110,6 +110,7 @@ error::Result<void> GtkPreviewWindow::set_items(std::vector<std::string> file_ur
   }
   std::lock_guard lock(mutex_);
   items_ = std::move(paths);
+  title_ = std::move(title);
   changed_ = true;
   return {};
 }
@@ -144,7 +145,7 @@ void GtkPreviewWindow::ensure_window() {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
 }
 
-void GtkPreviewWindow::load(const std::string& path) {
+void GtkPreviewWindow::load(const std::string& path, const std::string& title) {
   ensure_window();
   if (content_ != nullptr) gtk_widget_destroy(content_);
   GtkWidget* view = nullptr;
@@ -169,19 +170,21 @@ void GtkPreviewWindow::load(const std::string& path) {
   gtk_container_add(GTK_CONTAINER(window_), content_);
   gtk_widget_show_all(content_);
   g_autofree char* name = g_path_get_basename(path.c_str());
-  gtk_window_set_title(GTK_WINDOW(window_), name);
+  gtk_window_set_title(GTK_WINDOW(window_), title.empty() ? name : title.c_str());
 }
 
 void GtkPreviewWindow::reload_if_changed() {
   std::string first;
+  std::string title;
   {
     std::lock_guard lock(mutex_);
     if (!changed_) return;
     changed_ = false;
     if (items_.empty()) return;
     first = items_.front();
+    title = title_;
   }
-  load(first);
+  load(first, title);
 }
 
 void GtkPreviewWindow::show() {

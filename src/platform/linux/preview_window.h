@@ -26,7 +26,7 @@ class GtkPreviewWindow : public platform::PreviewWindow {
   GtkPreviewWindow(const GtkPreviewWindow&) = delete;
   GtkPreviewWindow& operator=(const GtkPreviewWindow&) = delete;
 
-  error::Result<void> set_items(std::vector<std::string> file_urls) override;
+  error::Result<void> set_items(std::vector<std::string> file_urls, std::string title) override;
   void reload_if_changed() override;
   void show() override;
   void hide() override;
@@ -41,15 +41,16 @@ class GtkPreviewWindow : public platform::PreviewWindow {
 
  private:
   void ensure_window();
-  void load(const std::string& path);
+  void load(const std::string& path, const std::string& title);
   void close_by_user();
 
   static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer self);
 
-  mutable std::mutex mutex_;  // items_, changed_, closed_
+  mutable std::mutex mutex_;  // items_, title_, changed_, closed_
   std::vector<std::string> items_;  // file paths, decoded from the URLs
+  std::string title_;               // the window's title for items_; empty: the file's name
   bool changed_ = false;
   std::function<void()> closed_;
 

@@ -9,7 +9,7 @@
 namespace jorvabel::preview::platform {
 
 error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
-                                     const std::filesystem::path& path) {
+                                     const std::filesystem::path& path, std::string title) {
   // The URL decodes to exactly this path ("%" is encoded too), so a file
   // named "a%20b.txt" is never shown as "a b.txt".
   const auto file_url = support::url::file_url(path.native());
@@ -18,7 +18,7 @@ error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, 
   preview_state.open.exchange(true);
   std::shared_ptr<::jorvabel::platform::PreviewWindow> window = app.preview_window;
   window->set_closed_handler([&preview_state] { preview_state.open.exchange(false); });
-  if (auto r = window->set_items({url}); !r) {
+  if (auto r = window->set_items({url}, std::move(title)); !r) {
     preview_state.open.exchange(false);
     return std::unexpected(r.error());
   }

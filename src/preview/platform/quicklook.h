@@ -19,8 +19,9 @@ namespace jorvabel::preview::platform {
 // Validation "preview path is invalid" for a relative path (flag untouched);
 // Platform when the window refuses the item or the main loop is gone, with
 // the flag cleared again. Answers true.
+// `title` names the window (empty: the file's own name).
 error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
-                                     const std::filesystem::path& path);
+                                     const std::filesystem::path& path, std::string title = {});
 
 // Queues a hide of the preview window on the main thread, then clears the
 // flag. Platform when the main loop is gone; the flag then stays set.
