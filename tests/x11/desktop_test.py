@@ -295,8 +295,9 @@ class DesktopTest(unittest.TestCase):
         window = program.inspect()["windows"]["main"]
         self.assertTrue(window["visible"])
         self.assertFalse(window["decorated"])
-        # Centred in the 1280x800 work area.
-        self.assertEqual(window["frame"], {"x": 220, "y": 80, "width": 840, "height": 640})
+        # Centred in the 1280x800 work area. No compositor runs here, so the
+        # window is the panel's own 800x600, without the page's shadow margin.
+        self.assertEqual(window["frame"], {"x": 240, "y": 100, "width": 800, "height": 600})
         wm_id = self.desktop.run("xdotool", "search", "--onlyvisible", "--name", "Jorvabel").split()[0]
         state = self.desktop.run("xprop", "-id", wm_id, "_NET_WM_STATE")
         self.assertIn("_NET_WM_STATE_ABOVE", state)
