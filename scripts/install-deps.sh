@@ -13,7 +13,7 @@ apt_wait=(-o DPkg::Lock::Timeout=600)
 packages=(
   build-essential cmake pkg-config git ca-certificates ccache
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev
-  libstb-dev libtiff-dev libidn2-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libidn2-dev
   libgdk-pixbuf2.0-bin librsvg2-common fonts-noto-cjk
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxtst-dev libxfixes-dev libxi-dev libxres-dev
   libcurl4-openssl-dev python3 libglib2.0-bin
