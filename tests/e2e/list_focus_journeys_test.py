@@ -90,8 +90,10 @@ class ListFocusJourneys(unittest.TestCase):
         """A click on Favorites, then on All: after each, ArrowDown moves the selection."""
         program, page = self.shown_with_clips()
         for index in range(2):
-            page.run("document.querySelectorAll('[role=listbox] [role=option]')[arguments[0]].querySelector('.star').click()",
-                     index)
+            # The first row whose star is off: a list reloaded after the first
+            # favourite need not keep its order, so a row's place names no clip.
+            page.run("""[...document.querySelectorAll('[role=listbox] [role=option] .star')]
+                .find((star) => !star.classList.contains('on')).click()""")
             wait_for(lambda: len(page.find_all("[role=listbox] .star.on")) == index + 1, f"{index + 1} favourites")
         for scope, count in (("Favorites", 2), ("All", 3)):
             with self.subTest(scope=scope):
