@@ -341,6 +341,7 @@ Json inspect(Driver& d) {
     for (const char* label : {"main", "quick"})
       if (windows.contains(label)) windows[label]["phase"] = window::lifecycle::name(lifecycle->get(label).phase);
   }
+  windows["permission-guide"] = guide_window_json(f);
   out["windows"] = windows;
   auto selection = d.app().states().get<window::QuickSelectionState>();
   auto selected = selection ? selection->get() : std::nullopt;
@@ -407,6 +408,14 @@ std::optional<std::string> switch_failure(Fakes& f, std::string_view service, st
       sw = &f.opener->failures();
     } else if (service == "activation") {
       sw = &f.activation->failures();
+    } else if (service == "permission-guide") {
+      sw = &f.app_windows->failures(service);
+    } else if (service == "drag") {
+      sw = &f.app_windows->drag_failures();
+    } else if (service == "reveal") {
+      sw = &f.file_manager->failures();
+    } else if (service == "files") {
+      sw = &f.files->failures();
     }
     if (sw == nullptr) return "unknown service " + std::string(service);
     known = on ? sw->fail(operation, text) : sw->unfail(operation);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "bridge/router.h"
 #include "headless/lines.h"
 #include "headless/output.h"
@@ -68,5 +70,12 @@ bool run_control(Driver& driver, const std::string& id, std::string_view verb, c
 // (preview_controls.cpp); false for a verb it does not know.
 bool run_preview_control(Driver& driver, const std::string& id, std::string_view verb,
                          const support::json::Object& line);
+
+// The permission guide's verbs (guide_controls.cpp): guide_close, drags,
+// reveals; false for a verb it does not know.
+bool run_guide_control(Driver& driver, const std::string& id, std::string_view verb,
+                       const support::json::Object& line);
+// windows."permission-guide" of `inspect`: null while there is none.
+nlohmann::ordered_json guide_window_json(Fakes& fakes);
 
 }  // namespace jorvabel::headless_driver

@@ -1,8 +1,10 @@
 #include "platform/linux/desktop.h"
 
+#include "platform/linux/dbus_file_manager.h"
 #include "platform/linux/desktop_status_item.h"
 #include "platform/linux/gdk_screens.h"
 #include "platform/linux/gio_opener.h"
+#include "platform/linux/gtk_app_windows.h"
 #include "platform/linux/gtk_panel_window.h"
 #include "platform/linux/haptics.h"
 #include "platform/linux/preview_window.h"
@@ -17,7 +19,18 @@
 namespace jorvabel::platform::linux_desktop {
 
 std::vector<WindowDefinition> builtin_windows() {
-  return {{"main", "/", 840, 640, true}, {"quick", "/quick", 360, 604, false}};
+  WindowDefinition main;
+  main.label = "main";
+  main.path = "/";
+  main.width = 840;
+  main.height = 640;
+  main.center = true;
+  WindowDefinition quick;
+  quick.label = "quick";
+  quick.path = "/quick";
+  quick.width = 360;
+  quick.height = 604;
+  return {main, quick};
 }
 
 LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageMessages& messages,
@@ -36,6 +49,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
   for (const auto& definition : builtin_windows()) {
     windows->add(std::make_shared<GtkPanelWindow>(definition, *context, messages, options.feed_origin));
   }
+  app_windows = std::make_shared<GtkAppWindows>(*context, messages, windows, options.app_icon_png);
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
   if (options.automation) {
     context->set_automation_view(options.product_name, [windows = std::weak_ptr(windows)] {
@@ -63,6 +77,9 @@ void LinuxDesktop::install(Platform& platform) const {
   platform.clock = clock;
   platform.pasteboard = std::make_shared<X11Pasteboard>();
   platform.preview_window = std::make_shared<GtkPreviewWindow>();
+  platform.app_windows = app_windows;
+  platform.file_manager = std::make_shared<DbusFileManager>();
+  platform.files = std::make_shared<LocalFiles>();
 }
 
 }  // namespace jorvabel::platform::linux_desktop

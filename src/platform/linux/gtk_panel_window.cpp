@@ -69,20 +69,27 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
     : label_(definition.label), messages_(messages) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref(window_);
-  gtk_window_set_title(window_, "Jorvabel");
-  gtk_window_set_default_size(window_, int(definition.width), int(definition.height));
-  gtk_window_set_resizable(window_, FALSE);
-  gtk_window_set_decorated(window_, FALSE);
-  gtk_window_set_keep_above(window_, TRUE);
-  gtk_window_set_skip_taskbar_hint(window_, TRUE);
-  gtk_window_set_skip_pager_hint(window_, TRUE);
-  gtk_window_stick(window_);
-  if (definition.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-  // Transparent where a compositor can blend it; opaque otherwise.
-  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
-  if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen); visual && gdk_screen_is_composited(screen)) {
-    gtk_widget_set_visual(GTK_WIDGET(window_), visual);
-    gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+  if (definition.ordinary) {
+    gtk_window_set_title(window_, definition.title.c_str());
+    gtk_window_set_decorated(window_, TRUE);
+    gtk_window_set_resizable(window_, FALSE);
+    gtk_window_set_keep_above(window_, TRUE);
+  } else {
+    gtk_window_set_title(window_, "Jorvabel");
+    gtk_window_set_default_size(window_, int(definition.width), int(definition.height));
+    gtk_window_set_resizable(window_, FALSE);
+    gtk_window_set_decorated(window_, FALSE);
+    gtk_window_set_keep_above(window_, TRUE);
+    gtk_window_set_skip_taskbar_hint(window_, TRUE);
+    gtk_window_set_skip_pager_hint(window_, TRUE);
+    gtk_window_stick(window_);
+    if (definition.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    // Transparent where a compositor can blend it; opaque otherwise.
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen); visual && gdk_screen_is_composited(screen)) {
+      gtk_widget_set_visual(GTK_WIDGET(window_), visual);
+      gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+    }
   }
 
   content_ = webkit_user_content_manager_new();
@@ -100,15 +107,21 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
                                        content_, "is-controlled-by-automation", gboolean(context.automation()),
                                        nullptr));
-  GdkRGBA clear{0, 0, 0, 0};
-  webkit_web_view_set_background_color(view_, &clear);
+  if (definition.ordinary) {
+    // A window that cannot be resized takes its content's requested size.
+    gtk_widget_set_size_request(GTK_WIDGET(view_), int(definition.width), int(definition.height));
+  } else {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_, &clear);
+  }
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
+  // An ordinary window's close button ends it (GTK's own handler destroys it).
+  if (!definition.ordinary) g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
   // A window never shown has no size, and its page would measure a 0 x 0
   // viewport (the quick panel sizes its rows from it once): the page gets
   // the window's size before it loads.
@@ -232,6 +245,17 @@ void GtkPanelWindow::show_and_focus() {
   gtk_window_set_skip_taskbar_hint(window_, FALSE);
   gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_present_with_time(window_, server_time(window_));
+}
+
+error::Result<void> GtkPanelWindow::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  return {};
+}
+
+error::Result<void> GtkPanelWindow::focus() {
+  awaiting_focus_ = true;
+  gtk_window_present_with_time(window_, server_time(window_));
+  return {};
 }
 
 void GtkPanelWindow::set_focus_handler(FocusHandler handler) { focus_handler_ = std::move(handler); }

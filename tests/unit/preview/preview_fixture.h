@@ -78,6 +78,7 @@ class PreviewTest : public tests::common::TempDirTest {
     app.directories = directories;
     app.preview_window = preview_window;
     app.main_loop = jobs;
+    app.files = std::make_shared<platform::LocalFiles>();
     history.emplace(database);
     service.emplace(preview::ExternalPreviewService::with_cache_namespace(*history, "external-preview"));
   }
@@ -126,6 +127,7 @@ class PreviewTest : public tests::common::TempDirTest {
   std::shared_ptr<TestDirectories> directories;
   std::shared_ptr<platform::headless::HeadlessPreviewWindow> preview_window;
   std::shared_ptr<platform::headless::HeadlessJobQueue> jobs;
+  platform::LocalFiles local_files;
   platform::Platform app;
   window::PreviewState preview_state;
   std::optional<history::service::HistoryService> history;

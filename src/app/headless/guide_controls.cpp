@@ -1,0 +1,59 @@
+// The permission guide and the file manager as the outside world meets
+// them: the user closes the guide, and a test reads the drags and reveals.
+#include <nlohmann/json.hpp>
+
+#include "commands/reply.h"
+#include "headless/driver.h"
+
+namespace jorvabel::headless_driver {
+namespace {
+
+constexpr std::string_view kGuide = "permission-guide";
+
+}  // namespace
+
+nlohmann::ordered_json guide_window_json(Fakes& fakes) {
+  auto guide = fakes.app_windows->snapshot(kGuide);
+  if (!guide) return nullptr;
+  const auto& spec = guide->spec;
+  return {{"url", spec.url},
+          {"title", spec.title},
+          {"width", spec.inner_size.width},
+          {"height", spec.inner_size.height},
+          {"resizable", spec.resizable},
+          {"always_on_top", spec.always_on_top},
+          {"appearance", spec.appearance ? nlohmann::ordered_json(*spec.appearance) : nlohmann::ordered_json(nullptr)},
+          {"visible", guide->visible},
+          {"focused", guide->focused},
+          {"builds", guide->builds},
+          {"shows", guide->shows},
+          {"closes", guide->closes}};
+}
+
+bool run_guide_control(Driver& d, const std::string& id, std::string_view verb, const support::json::Object&) {
+  using Json = nlohmann::ordered_json;
+  if (verb == "guide_close") {
+    auto posted = d.app().post([&d, id] { d.out().ok(id, d.fakes().app_windows->user_close(kGuide) ? "true" : "false"); });
+    if (!posted) d.out().err(id, commands::to_json_text(posted.error().text()));
+  } else if (verb == "drags") {
+    Json list = Json::array();
+    for (const auto& drag : d.fakes().app_windows->drags()) {
+      list.push_back({{"window", drag.label},
+                      {"path", drag.path.string()},
+                      {"x", drag.square.x},
+                      {"y", drag.square.y},
+                      {"width", drag.square.width},
+                      {"height", drag.square.height}});
+    }
+    d.out().ok(id, list.dump(-1, ' ', false, Json::error_handler_t::replace));
+  } else if (verb == "reveals") {
+    Json list = Json::array();
+    for (const auto& path : d.fakes().file_manager->revealed()) list.push_back(path.string());
+    d.out().ok(id, list.dump(-1, ' ', false, Json::error_handler_t::replace));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace jorvabel::headless_driver
