@@ -26,8 +26,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/common/pasteboard_formats.h"
 #include "platform/linux/x11_display.h"
-#include "platform/pasteboard_formats.h"
 
 namespace jorvabel::platform::linux_desktop {
 namespace {
@@ -120,8 +120,8 @@ class ClipboardConnection {
     return run<std::vector<std::string>>([this, atoms] { return atom_names(atoms); });
   }
 
-  PasteboardResult<void> write(std::vector<TypedData> contents) {
-    auto shared = std::make_shared<std::vector<TypedData>>(std::move(contents));
+  PasteboardResult<void> write(std::vector<common::TypedData> contents) {
+    auto shared = std::make_shared<std::vector<common::TypedData>>(std::move(contents));
     auto done = run<PasteboardResult<void>>([this, shared] { return take_ownership(*shared); });
     if (!done) return std::unexpected(done.error());
     return *done;
@@ -408,9 +408,9 @@ class ClipboardConnection {
     return event.xproperty.time;
   }
 
-  PasteboardResult<void> take_ownership(const std::vector<TypedData>& contents) {
+  PasteboardResult<void> take_ownership(const std::vector<common::TypedData>& contents) {
     std::vector<Owned> owned;
-    for (const TypedData& content : contents) {
+    for (const common::TypedData& content : contents) {
       if (content.type.empty()) continue;  // an X target needs a name
       owned.push_back({XInternAtom(dpy_, content.type.c_str(), False), std::make_shared<const Bytes>(content.data)});
     }
@@ -546,7 +546,7 @@ class ClipboardConnection {
 
 namespace {
 
-class X11Context : public TypedPasteboardContext {
+class X11Context : public common::TypedPasteboardContext {
  public:
   explicit X11Context(std::shared_ptr<ClipboardConnection> connection) : connection_(std::move(connection)) {}
 
@@ -598,7 +598,7 @@ class X11Context : public TypedPasteboardContext {
   }
 
   PasteboardResult<void> write(const std::vector<PasteboardContent>& contents) override {
-    return connection_->write(typed_contents(contents));
+    return connection_->write(common::typed_contents(contents));
   }
 
  private:

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/desktop_apps.h"
+#include "platform/common/desktop_apps.h"
 #include "platform/linux/x11_display.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -163,7 +163,7 @@ std::optional<AppIdentity> X11Workspace::front_application() {
   auto window = active_window(display);
   if (!window) return std::nullopt;
   auto pid = client_pid(display, *window);
-  return platform::identify_application(window_class(display, *window), pid.value_or(0));
+  return platform::common::identify_application(window_class(display, *window), pid.value_or(0));
 }
 
 }  // namespace jorvabel::platform::linux_desktop
