@@ -7,7 +7,7 @@ apt-get update
 apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config git ca-certificates ccache \
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev \
-  libstb-dev libtiff-dev libidn2-dev \
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libidn2-dev \
   libgdk-pixbuf2.0-bin librsvg2-common \
   libgtest-dev libgmock-dev googletest \
   chromium fonts-noto-cjk \

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-#include <stb_image_resize.h>
+#include "image/resize.h"
 
 namespace jorvabel::assets {
 
@@ -34,11 +34,8 @@ std::optional<image::Image> decode_file(const std::filesystem::path& path, image
 }
 
 std::optional<std::vector<std::uint8_t>> fit_and_encode(const image::Image& source, Size size) {
-  image::Image fitted{size.width, size.height, std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
-  if (!stbir_resize_uint8(source.rgba.data(), int(source.width), int(source.height), 0, fitted.rgba.data(),
-                          int(size.width), int(size.height), 0, 4)) {
-    return std::nullopt;
-  }
+  if (size.width == 0 || size.height == 0 || source.width == 0 || source.height == 0) return std::nullopt;
+  const image::Image fitted = image::resize(source, size.width, size.height);
   auto png = image::encode_png(fitted);
   if (!png) return std::nullopt;
   return std::move(*png);

@@ -2,6 +2,7 @@
 bytes in lines, dot segments and relative entries in file clips, links in
 the preview folder."""
 
+import base64
 import hashlib
 import os
 import unittest
@@ -151,6 +152,46 @@ class PreviewFolderLinks(unittest.TestCase):
             with open(shown, "rb") as f:
                 self.assertEqual(f.read(), b"the clip's own text")
         self.assertEqual(sha256(target), before)
+
+
+HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "images", "hostile")
+
+
+def peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM")
+
+
+class HostileImages(unittest.TestCase):
+    """Images made to break decoders, copied by another program: each is
+    logged as undecodable and the capture goes on without it."""
+
+    def test_each_is_undecodable_and_no_clip_holds_an_image(self):
+        cases = [("undefined-huffman-table.jpg", "image/jpeg", "Huffman table 0x03 was not defined"),
+                 ("dht-4080-codes.jpg", "image/jpeg", "Bogus Huffman table definition"),
+                 ("idat-claims-2gib.png", "image/png", "PNG chunk IDAT declares 2147483632 bytes, 0 remain"),
+                 ("zero-length-idat.png", "image/png", "Not enough image data")]
+        with Headless() as h:
+            for n, (name, mime, reason) in enumerate(cases):
+                with self.subTest(name=name):
+                    with open(os.path.join(HOSTILE, name), "rb") as f:
+                        data = base64.b64encode(f.read()).decode()
+                    # The text beside the image makes a clip, so the capture is seen to go on.
+                    label = f"beside {name}"
+                    self.assertTrue(h.ctl("pasteboard", contents=[
+                        {"type": mime, "base64": data}, {"type": "UTF8_STRING", "text": label}]).ok)
+                    latest = h.wait_event("history_changed", count=n + 1)[-1]["payload"]["latest_id"]
+                    clip = h.call("get_clip", {"id": latest}).value
+                    self.assertEqual((clip["content_type"], [f["format"] for f in clip["flavors"]]),
+                                     ("text", ["text/plain"]))
+                    h.wait_log(f"clipboard image skipped: undecodable image: {reason}")
+                    if name == "idat-claims-2gib.png":
+                        self.assertLess(peak_rss_kib(h.proc.pid), 100 * 1024)
+            self.assertEqual(h.proc.poll(), None)
+        self.assertEqual(h.proc.returncode, 0)
 
 
 if __name__ == "__main__":

@@ -191,6 +191,29 @@ TEST_F(X11ClipboardTest, PngWithTextFromOneOwnerIsAnImageClip) {
   EXPECT_EQ(flavors[1].format, "text/plain");
 }
 
+// Images made to break decoders, offered by another program beside a text:
+// each is undecodable, so the clip is the text alone.
+TEST_F(X11ClipboardTest, HostileImagesAreSkippedAndTheTextIsKept) {
+  const std::pair<const char*, const char*> cases[] = {{"undefined-huffman-table.jpg", "image/jpeg"},
+                                                       {"dht-4080-codes.jpg", "image/jpeg"},
+                                                       {"idat-claims-2gib.png", "image/png"},
+                                                       {"zero-length-idat.png", "image/png"}};
+  std::size_t clips = 0;
+  for (const auto& [name, type] : cases) {
+    const std::string text = std::string("beside ") + name;
+    Child owner({kOwner, type, std::string(JORVABEL_HOSTILE_IMAGES) + "/" + name, "UTF8_STRING",
+                 write_file(std::string(name) + ".txt", text)});
+    ASSERT_TRUE(owner.wait_for_output("owned")) << name;
+    ASSERT_TRUE(wait_clips(++clips, kClipDeadline)) << name;
+    auto clip = last_clip();
+    EXPECT_EQ(clip.summary.content_type, ContentType::Text) << name;
+    EXPECT_EQ(clip.plain_text, text);
+    auto flavors = flavors_of(clip.summary.id);
+    ASSERT_EQ(flavors.size(), 1u) << name;
+    EXPECT_EQ(flavors[0].format, "text/plain") << name;
+  }
+}
+
 TEST_F(X11ClipboardTest, LocalUriListIsAFileClip) {
   Child owner({kOwner, "text/uri-list", write_file("u.txt", "file:///srv/share/a%20b.txt\r\n")});
   ASSERT_TRUE(owner.wait_for_output("owned"));

@@ -38,6 +38,17 @@ bool marked_secret(platform::PasteboardContext& context) {
   return value == kPasswordHintSecret;
 }
 
+// The image the data holds; none for data in no accepted format (nothing
+// said) or an image that fails to decode (logged; the capture goes on
+// without it).
+std::optional<image::Image> decoded_or_logged(const std::vector<std::uint8_t>& data) {
+  if (!image::sniff(data)) return std::nullopt;
+  auto decoded = image::decode(data);
+  if (decoded) return std::move(*decoded);
+  support::log::warn(kLogTarget, "clipboard image skipped: {}", decoded.error());
+  return std::nullopt;
+}
+
 }  // namespace
 
 CaptureHandler::CaptureHandler(std::shared_ptr<platform::PasteboardContext> context,
@@ -83,15 +94,13 @@ error::Result<void> CaptureHandler::capture() {
     for (std::size_t i = 0; i < kDecodedProbeTypes && !picture; ++i) {
       auto data = context_->read_raw(kImageProbeTypes[i], kMaxCaptureBytes);
       if (!data) continue;
-      if (auto decoded = image::decode(*data)) picture = std::move(*decoded);
+      picture = decoded_or_logged(*data);
     }
     if (!picture) {
       // The general read is bounded like the probe: it may reach types the
       // probe never sized.
       auto data = context_->read_image(kMaxCaptureBytes);
-      if (data && data->size() <= kMaxCaptureBytes) {
-        if (auto decoded = image::decode(*data)) picture = std::move(*decoded);
-      }
+      if (data && data->size() <= kMaxCaptureBytes) picture = decoded_or_logged(*data);
     }
   }
 

@@ -59,7 +59,6 @@ TEST_F(CaptureHandlerTest, ItemsThatStoreNothing) {
       {"nothing", {}},
       {"self-write marker", {typed("UTF8_STRING", "x"), typed("com.jorvabel.self-write", "jorvabel")}},
       {"empty marker", {typed("UTF8_STRING", "x"), typed("com.jorvabel.self-write", "")}},
-      {"undecodable image", {{"image/png", tests::common::png_header_claiming(100'000, 100'000)}}},
       {"gif image", {typed("image/gif", "GIF89a\x01\x00\x01\x00")}},
   };
   for (const Case& c : cases) {
@@ -93,6 +92,16 @@ TEST_F(CaptureHandlerTest, ASecretMarkedByItsOwnerIsNeverStored) {
       EXPECT_EQ(pasteboard_->read_log().back(), "x-kde-passwordManagerHint");
     }
   }
+}
+
+// An image that fails to decode stores nothing, and the log says why.
+TEST_F(CaptureHandlerTest, UndecodableImageStoresNothingAndIsLogged) {
+  copy({{"image/png", tests::common::png_header_claiming(100'000, 100'000)}});
+  EXPECT_TRUE(clips_.empty());
+  ASSERT_FALSE(log_.lines().empty());
+  EXPECT_TRUE(log_.lines()[0].ends_with("[jorvabel_lib::clipboard::system][WARN] clipboard image skipped: "
+                                        "image of 100000 x 100000 pixels exceeds the decoding limit"))
+      << log_.lines()[0];
 }
 
 TEST_F(CaptureHandlerTest, MarkerStopsTheCaptureBeforeTheSourceAndAnyContent) {
