@@ -175,7 +175,8 @@ class HostileImages(unittest.TestCase):
                  ("idat-claims-2gib.png", "image/png", "PNG chunk IDAT declares 2147483632 bytes, 0 remain"),
                  ("zero-length-idat.png", "image/png", "Not enough image data")]
         with Headless() as h:
-            for n, (name, mime, reason) in enumerate(cases):
+            h.copy("the watcher runs")  # a copy before the watcher first runs is no change
+            for n, (name, mime, reason) in enumerate(cases, start=1):
                 with self.subTest(name=name):
                     with open(os.path.join(HOSTILE, name), "rb") as f:
                         data = base64.b64encode(f.read()).decode()
