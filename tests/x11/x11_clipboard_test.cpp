@@ -4,6 +4,7 @@
 // owners that never answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "settings/service/settings_service.h"
 #include "state/app_state.h"
 #include "support/json.h"
+#include "support/log.h"
 #include "history/model/content_hash.h"
 #include "workflows/capture/capture.h"
 #include "workflows/clip_actions/copy_clip.h"
@@ -192,14 +194,21 @@ TEST_F(X11ClipboardTest, PngWithTextFromOneOwnerIsAnImageClip) {
 }
 
 // Images made to break decoders, offered by another program beside a text:
-// each is undecodable, so the clip is the text alone.
+// each is logged as undecodable, so the clip is the text alone.
 TEST_F(X11ClipboardTest, HostileImagesAreSkippedAndTheTextIsKept) {
-  const std::pair<const char*, const char*> cases[] = {{"undefined-huffman-table.jpg", "image/jpeg"},
-                                                       {"dht-4080-codes.jpg", "image/jpeg"},
-                                                       {"idat-claims-2gib.png", "image/png"},
-                                                       {"zero-length-idat.png", "image/png"}};
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"undefined-huffman-table.jpg", "image/jpeg", "Huffman table 0x03 was not defined"},
+      {"dht-4080-codes.jpg", "image/jpeg", "Bogus Huffman table definition"},
+      {"idat-claims-2gib.png", "image/png", "PNG chunk IDAT declares 2147483632 bytes, 0 remain"},
+      {"zero-length-idat.png", "image/png", "Not enough image data"}};
+  support::log::ScopedCapture log;
   std::size_t clips = 0;
-  for (const auto& [name, type] : cases) {
+  for (const auto& [name, type, reason] : cases) {
     const std::string text = std::string("beside ") + name;
     Child owner({kOwner, type, std::string(JORVABEL_HOSTILE_IMAGES) + "/" + name, "UTF8_STRING",
                  write_file(std::string(name) + ".txt", text)});
@@ -211,6 +220,11 @@ TEST_F(X11ClipboardTest, HostileImagesAreSkippedAndTheTextIsKept) {
     auto flavors = flavors_of(clip.summary.id);
     ASSERT_EQ(flavors.size(), 1u) << name;
     EXPECT_EQ(flavors[0].format, "text/plain") << name;
+    const std::string logged = std::string("clipboard image skipped: undecodable image: ") + reason;
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& line) { return line.find(logged) != std::string::npos; }))
+        << name;
   }
 }
 
