@@ -32,8 +32,8 @@ struct Error {
 };
 
 struct Value;
+struct Member;
 using Array = std::vector<Value>;
-using Member = std::pair<std::string, Value>;
 using Object = std::vector<Member>;  // document order, repeated keys kept
 
 struct Value {
@@ -44,15 +44,30 @@ struct Value {
   std::size_t line = 0;
   std::size_t column = 0;
 
-  bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
-  const Object* object() const { return std::get_if<Object>(&data); }
-  const Array* array() const { return std::get_if<Array>(&data); }
-  const std::string* string() const { return std::get_if<std::string>(&data); }
-  const bool* boolean() const { return std::get_if<bool>(&data); }
+  bool is_null() const;
+  const Object* object() const;
+  const Array* array() const;
+  const std::string* string() const;
+  const bool* boolean() const;
   // The value as an unsigned integer if it is one (no fraction, no exponent,
   // not negative; "-0" reads as 0) and does not exceed `max`.
   std::optional<std::uint64_t> as_unsigned(std::uint64_t max = UINT64_MAX) const;
 };
+
+// A key and its value, as std::pair names them. Our own type rather than
+// std::pair: clang, with libstdc++ 12, cannot instantiate a pair whose second
+// member holds a vector of such pairs.
+struct Member {
+  std::string first;
+  Value second;
+};
+
+// Defined here, where Member is complete.
+inline bool Value::is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
+inline const Object* Value::object() const { return std::get_if<Object>(&data); }
+inline const Array* Value::array() const { return std::get_if<Array>(&data); }
+inline const std::string* Value::string() const { return std::get_if<std::string>(&data); }
+inline const bool* Value::boolean() const { return std::get_if<bool>(&data); }
 
 inline constexpr std::size_t kMaxDepth = 128;
 
