@@ -20,3 +20,7 @@ apt-get install -y --no-install-recommends \
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   apt-get install -y --no-install-recommends nodejs npm
 fi
+
+# clang 19 with its sanitizer and libFuzzer runtimes: the fuzz targets
+# (docs/fuzzing.md). The project builds with it as well as with GCC 12.
+apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends clang-19 libclang-rt-19-dev
