@@ -194,8 +194,8 @@ class UpdatesJourneys(unittest.TestCase):
 
     def test_automatic_check(self):
         """A fresh HOME: one request at least 15 s after the start, the lock in both pages; settings show the offer without asking again."""
+        began = time.time()  # before the start: the page may be ready before start() returns
         program = self.start(**self.env)
-        began = time.time()
         page = program.page("main")
         requests = wait_for(lambda: self.manifest_requests() or None, "the automatic check", deadline=40)
         after = requests[0]["start"] - began
