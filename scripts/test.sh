@@ -16,6 +16,7 @@ jobs=$(nproc)
 passed=0
 failed=0
 status=0
+failed_names=()
 
 # run_ctest BUILD_DIR [CTEST ARGS...]: runs ctest, adds its counts to the totals.
 run_ctest() {
@@ -26,6 +27,12 @@ run_ctest() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" 2>&1 | tee "$log" || status=1
   local line total bad
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  # ctest lists what failed after its summary; keep the names for the last
+  # lines, which are what a reader of a long log sees first.
+  local name
+  while read -r name; do
+    failed_names+=("$dir: $name")
+  done < <(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
   rm -f "$log"
   if [ -z "$line" ]; then
     status=1
@@ -70,6 +77,9 @@ cmake --build build-tsan -j"$jobs" --target unit_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 run_ctest build-tsan -L unit
 
+for name in "${failed_names[@]}"; do
+  echo "failed in $name"
+done
 echo "total: $passed passed, $failed failed"
 if [ "$failed" -ne 0 ]; then status=1; fi
 exit "$status"
