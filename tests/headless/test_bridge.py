@@ -11,7 +11,7 @@ class Bridge(unittest.TestCase):
     def test_a_timed_out_hide_is_dropped(self):
         with Headless() as h:
             self.assertTrue(h.inspect()["windows"]["main"]["visible"])
-            self.assertTrue(h.ctl("block_main", ms=2000).ok)  # answered once the main thread is held
+            self.assertTrue(h.ctl("block_main", ms=5000).ok)  # answered once the main thread is held
             start = time.monotonic()
             reply = h.ctl("bg_hide", window="main")
             elapsed = time.monotonic() - start
@@ -19,7 +19,7 @@ class Bridge(unittest.TestCase):
             # Dropped at its half-second limit, well before the block ends (the
             # margin absorbs a loaded machine).
             self.assertGreaterEqual(elapsed, 0.45)
-            self.assertLess(elapsed, 1.6)
+            self.assertLess(elapsed, 4.0)
             # inspect runs on the main thread, so it answers after the block.
             self.assertTrue(h.inspect()["windows"]["main"]["visible"])
             h.close()

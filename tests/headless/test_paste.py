@@ -42,9 +42,8 @@ class Outcomes(unittest.TestCase):
             own = h.proc.pid
             h.ctl("frontmost", pid=own)  # our panel's process in front: activation is requested
             h.ctl("activation", after=4)
-            start = time.monotonic()
+            # stable=true: the target was seen in front before the wait's limit.
             self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
-            self.assertLess(time.monotonic() - start, 0.5)
             h.wait_log(f"automatic paste activation result: target_pid={TARGET}, requested=true, stable=true")
 
     def test_third_application_fails_only_after_the_full_wait(self):

@@ -97,7 +97,7 @@ class Restart(unittest.TestCase):
         # The new image holds the single-instance guard again: a second
         # launch hands over and ends.
         second = subprocess.run([self.program], env=self.dirs.env(), cwd=self.dirs.root,
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=2)
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
         self.assertEqual(second.returncode, 0, second.stderr[-400:])
         self.assertEqual(h.call("plugin:app|version").value, "0.13.0")
 

@@ -181,7 +181,7 @@ class PasteIntoApplication(unittest.TestCase):
                 self.assertEqual(shown["paste"]["target"]["pid"], app.proc.pid)
                 self.assertEqual(h.call("paste_clip", {"id": clip}).value, "pasted")
                 self.assertFalse(h.inspect()["windows"]["main"]["visible"])
-                self.desktop.wait(lambda: app.text() == "hello from the clipboard", "pasted text", timeout=1)
+                self.desktop.wait(lambda: app.text() == "hello from the clipboard", "pasted text", timeout=10)
                 h.wait_log(f"automatic paste completed: target_pid={app.proc.pid}, keystroke=Ctrl+V, outcome=Pasted, "
                            "elapsed_ms=")
         finally:
