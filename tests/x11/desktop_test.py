@@ -14,13 +14,14 @@ import threading
 import time
 import unittest
 
+from xsession import DEADLINE, Lines, end_driven, private_env, start_xvfb, terminate
+
 BINARY = os.environ["JORVABEL_DESKTOP"]
 ARTIFACTS = os.environ.get("JORVABEL_ARTIFACTS", tempfile.gettempdir())
 SNI_WATCHER = os.environ["JORVABEL_SNI_WATCHER"]
 TRAY_HOST = os.environ["JORVABEL_TRAY_HOST"]
 SOURCE = os.environ.get("JORVABEL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 IDENTIFIER = "com.jorvabel.app"
-DEADLINE = 30
 
 
 def wait_for(condition, what, deadline=DEADLINE):
@@ -38,22 +39,10 @@ class LineProcess:
 
     def __init__(self, args, env):
         self.proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for text in self.proc.stdout:
-            self.lines.put(text.strip())
+        self.lines = Lines(args[0], self.proc.stdout)
 
     def expect(self, prefix):
-        end = time.monotonic() + DEADLINE
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.1, end - time.monotonic()))
-            except queue.Empty:
-                raise AssertionError(f"{self.proc.args[0]} printed no line starting {prefix!r}") from None
-            if line.startswith(prefix):
-                return line
+        return self.lines.next(lambda line: line.startswith(prefix), f"line starting {prefix!r}")
 
     def stop(self):
         self.proc.kill()
@@ -125,19 +114,8 @@ class Desktop:
     """Xvfb on a display it picks itself (-displayfd) and openbox on it."""
 
     def __init__(self):
-        self.procs = []
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            xvfb.kill()
-            xvfb.wait()
-            raise AssertionError("Xvfb could not start")
-        self.procs.append(xvfb)
-        self.display = f":{number}"
+        xvfb, self.display = start_xvfb()
+        self.procs = [xvfb]
         self.env = dict(os.environ, DISPLAY=self.display)
         wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0, "the display")
         self.wm_log = open(os.path.join(ARTIFACTS, "openbox.log"), "w")
@@ -154,14 +132,8 @@ class Desktop:
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True).stdout
 
     def stop(self):
-        # Terminated, not killed: Xvfb then removes its lock and socket files.
         for proc in reversed(self.procs):
-            proc.terminate()
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            terminate(proc)
         self.wm_log.close()
 
 
@@ -170,12 +142,7 @@ class Program:
 
     def __init__(self, desktop, root, test_id, extra_env=None, args=("--control-stdin",)):
         self.root = root
-        env = {k: v for k, v in desktop.env.items() if not k.startswith("XDG_") and k != "DBUS_SESSION_BUS_ADDRESS"}
-        for name in ("home", "config", "data", "cache", "state", "run"):
-            os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
-        env.update(HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-                   XDG_DATA_HOME=os.path.join(root, "data"), XDG_CACHE_HOME=os.path.join(root, "cache"),
-                   XDG_STATE_HOME=os.path.join(root, "state"), XDG_RUNTIME_DIR=os.path.join(root, "run"))
+        env = private_env(root, desktop.env)
         env.update(extra_env or {})
         self.env = env
         # Its log lines go to standard error: kept as an artefact per test.
@@ -241,14 +208,7 @@ class Program:
         return path
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.stdin.close()
-            try:
-                self.proc.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.proc.stdout.close()
+        end_driven(self.proc)
         self.stderr.close()
 
 

@@ -11,23 +11,14 @@ import time
 import unittest
 
 from jorvabel_headless import Dirs, Headless
+from xsession import start_xvfb, terminate
 
 
 class Desktop:
     """Xvfb (with `extra` arguments) and openbox on a display Xvfb picks."""
 
     def __init__(self, extra=()):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                                      "-nolisten", "tcp", *extra], pass_fds=(write,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            self.xvfb.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
+        self.xvfb, self.display = start_xvfb(*extra)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("XDG_SESSION_TYPE", None)
@@ -60,8 +51,7 @@ class Desktop:
 
     def stop(self):
         for proc in (self.openbox, self.xvfb):
-            proc.kill()
-            proc.wait()
+            terminate(proc)
         self.openbox_log.close()
 
 

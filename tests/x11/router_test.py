@@ -5,17 +5,15 @@ byte, and the answers are the ones a page must get."""
 
 import json
 import os
-import queue
 import shutil
 import subprocess
 import tempfile
-import threading
-import time
 import unittest
+
+from xsession import Lines, end_driven, private_env, start_xvfb, terminate
 
 DESKTOP = os.environ["JORVABEL_DESKTOP"]
 HEADLESS = os.environ["JORVABEL_HEADLESS"]
-DEADLINE = 30
 
 DUPLICATE_PAGE = "invalid args `request` for command `query_history`: duplicate field `page`"
 REPEATED_ARGS = '{"cmd":"query_history","args":{"request":{"query":"","page":1,"page":1,"page_size":10}}}'
@@ -63,30 +61,15 @@ CASES = [
 ]
 
 
-class Lines:
+class Driven:
     """A driver whose standard output is kept line by line, as written."""
 
     def __init__(self, args, env, stderr_path):
         self.stderr = open(stderr_path, "w")
         self.proc = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=self.stderr, text=True)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.next_line(lambda line: '"ready":true' in line)
-
-    def _read(self):
-        for text in self.proc.stdout:
-            self.lines.put(text.rstrip("\n"))
-
-    def next_line(self, match):
-        end = time.monotonic() + DEADLINE
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.1, end - time.monotonic()))
-            except queue.Empty:
-                raise AssertionError(f"{self.proc.args[0]} wrote no expected line") from None
-            if match(line):
-                return line
+        self.lines = Lines(args[0], self.proc.stdout)
+        self.lines.next(lambda line: '"ready":true' in line, "ready line")
 
     def answers(self, lines):
         """Sends every line, then gives each answer's text by id."""
@@ -95,50 +78,13 @@ class Lines:
         self.proc.stdin.flush()
         found = {}
         while len(found) < len(lines):
-            text = self.next_line(lambda line: not line.startswith('{"event"'))
+            text = self.lines.next(lambda line: not line.startswith('{"event"'), "answer")
             found[json.loads(text)["id"]] = text
         return found
 
     def stop(self):
-        self.proc.stdin.close()
-        try:
-            self.proc.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        self.proc.stdout.close()
+        end_driven(self.proc)
         self.stderr.close()
-
-
-def private_env(root, base):
-    env = {k: v for k, v in base.items() if not k.startswith("XDG_") and k != "DBUS_SESSION_BUS_ADDRESS"}
-    for name in ("home", "config", "data", "cache", "state", "run"):
-        os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
-    env.update(HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-               XDG_DATA_HOME=os.path.join(root, "data"), XDG_CACHE_HOME=os.path.join(root, "cache"),
-               XDG_STATE_HOME=os.path.join(root, "state"), XDG_RUNTIME_DIR=os.path.join(root, "run"))
-    return env
-
-
-class Xvfb:
-    """An X server on a display it picks itself, stopped by its process id."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
-                                      "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.stop()
-            raise AssertionError("Xvfb could not start")
-        self.display = f":{number}"
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
 
 
 class SameAnswers(unittest.TestCase):
@@ -147,14 +93,14 @@ class SameAnswers(unittest.TestCase):
         self.addCleanup(shutil.rmtree, tmp, True)
         artifacts = os.environ.get("JORVABEL_ARTIFACTS", tmp)
         os.makedirs(artifacts, exist_ok=True)
-        xvfb = Xvfb()
-        self.addCleanup(xvfb.stop)
+        xvfb, display = start_xvfb()
+        self.addCleanup(terminate, xvfb)
         lines = [line for line, _ in CASES]
         answers = {}
         for name, args, display in (("headless", [HEADLESS], None),
-                                    ("desktop", [DESKTOP, "--control-stdin"], xvfb.display)):
+                                    ("desktop", [DESKTOP, "--control-stdin"], display)):
             env = private_env(os.path.join(tmp, name), dict(os.environ, DISPLAY=display or ""))
-            program = Lines(args, env, os.path.join(artifacts, f"router-{name}.stderr"))
+            program = Driven(args, env, os.path.join(artifacts, f"router-{name}.stderr"))
             try:
                 answers[name] = program.answers(lines)
             finally:
