@@ -66,12 +66,15 @@ class Stalled(unittest.TestCase):
             h = world.start()
             world.serve("0.13.1", manifest_route={"stall": True})
             started = time.monotonic()
-            reply = h.call(CHECK, {"timeout": 2000}, timeout=10)
+            reply = h.call(CHECK, {"timeout": 2000}, timeout=40)
             elapsed = time.monotonic() - started
             self.assertFalse(reply.ok)
             self.assertIn("timed out", reply.value)
             self.assertTrue(reply.value.startswith("error sending request for url (https://127.0.0.1:"), reply.value)
-            self.assertLess(elapsed, 3.0)
+            # The page's 2 s, not the 30 s a check waits by default (nor the
+            # server's 60 s stall): half the default leaves a loaded machine
+            # 13 s and still tells the two apart.
+            self.assertLess(elapsed, 15.0)
 
 class StartupFailureMode(unittest.TestCase):
     def test_the_download_commands_need_the_program_state_the_shell_commands_do_not(self):

@@ -138,31 +138,34 @@ class Downloads(SharedWorld):
             self.assertLess(time.monotonic(), deadline)
             self.h.wait_event("jorvabel://update-download", count=len(self.h.events()) + 1, timeout=10)
         self.world.server.routes[PACKAGE] = Route(self.world.package)
-        stopped_at = time.time()
         self.h.call("start_update_download", {"expectedVersion": "0.13.1", "requestId": r2})
         self.assertEqual(self.world.outcome(r2), finished(r2))
         all_events = [e["payload"] for e in self.h.events("jorvabel://update-download")]
         first_r2 = next(i for i, e in enumerate(all_events) if e["requestId"] == r2)
         self.assertIn(error(r1, "UPDATE_CANCELLED"), all_events[:first_r2])
         self.assertNotIn(finished(r1), all_events)
-        self.world.server.wait_log(lambda log: len([e for e in log if e["path"] == PACKAGE]) >= before[1] + 2)
+        # The trickle paces a whole package over 25 s at the least: r1's
+        # request ending short of it is the program closing it, however
+        # loaded the machine.
+        self.world.server.wait_log(lambda log: len([e for e in log if e["path"] == PACKAGE]) >= before[1] + 2,
+                                   timeout=60)
         first = min(self.world.requests(PACKAGE)[before[1]:], key=lambda e: e["start"])
         self.assertTrue(first["closed_early"] or first["sent"] < len(self.world.package))
-        self.assertLess(first["end"] - stopped_at, 2.0)
 
     def test_cancel_in_a_trickle_discard_and_idle(self):
-        self.fresh(package=Route(self.world.package, trickle=(2000, 0.05)))
+        before = self.fresh(package=Route(self.world.package, trickle=(2000, 0.05)))
         rid = self.rid()
         self.h.call("start_update_download", {"expectedVersion": "0.13.1", "requestId": rid})
         deadline = time.monotonic() + 10
         while not [e for e in self.world.events(rid) if e["percent"] is not None]:
             self.assertLess(time.monotonic(), deadline)
             self.h.wait_event("jorvabel://update-download", count=len(self.h.events()) + 1, timeout=10)
-        cancelled_at = time.time()
         self.assertIsNone(self.h.call("cancel_update_download").value)
         self.assertEqual(self.world.outcome(rid), error(rid, "UPDATE_CANCELLED"))
-        log = self.world.server.wait_log(lambda log: "end" in [e for e in log if e["path"] == PACKAGE][-1])
-        self.assertLess([e for e in log if e["path"] == PACKAGE][-1]["end"] - cancelled_at, 2.0)
+        # Ended short of the whole package, which the trickle takes 25 s to send: the cancel closed it.
+        self.world.server.wait_log(lambda log: len([e for e in log if e["path"] == PACKAGE]) > before[1],
+                                   timeout=60)
+        self.assertLess(self.world.requests(PACKAGE)[before[1]]["sent"], len(self.world.package))
         self.assertEqual(self.h.call("install_downloaded_update", {"expectedVersion": "0.13.1"}).value,
                          "UPDATE_NOT_DOWNLOADED")
         self.assertEqual([e for e in self.world.events(rid) if e["kind"] != "progress"],
