@@ -15,11 +15,4 @@ class Clock {
   virtual void sleep_until(TimePoint deadline) = 0;
 };
 
-// The steady clock of the machine.
-class SystemClock : public Clock {
- public:
-  TimePoint now() override;
-  void sleep_until(TimePoint deadline) override;
-};
-
 }  // namespace jorvabel::platform

@@ -1,6 +1,6 @@
 // The system-wide hotkey service: chords registered with a handler that
 // hears every press and release, whichever window has the focus.
-// Chords are identified by platform::parse_chord (letter case and modifier
+// Chords are identified by platform::common::parse_chord (letter case and modifier
 // order do not make two chords).
 #pragma once
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace jorvabel::platform {
@@ -33,12 +34,16 @@ struct PasteboardContent {
   Bytes data;                  // Text/Rtf/Html: UTF-8; Png: PNG bytes; Raw: as is
   std::vector<std::string> paths;  // FileList only: absolute local paths
 
-  static PasteboardContent text(std::string_view utf8);
-  static PasteboardContent rtf(std::string_view utf8);
-  static PasteboardContent html(std::string_view utf8);
-  static PasteboardContent png(Bytes png);
-  static PasteboardContent file_list(std::vector<std::string> paths);
-  static PasteboardContent raw(std::string type, Bytes data);
+  static PasteboardContent text(std::string_view utf8) { return {Kind::Text, {}, Bytes(utf8.begin(), utf8.end()), {}}; }
+  static PasteboardContent rtf(std::string_view utf8) { return {Kind::Rtf, {}, Bytes(utf8.begin(), utf8.end()), {}}; }
+  static PasteboardContent html(std::string_view utf8) { return {Kind::Html, {}, Bytes(utf8.begin(), utf8.end()), {}}; }
+  static PasteboardContent png(Bytes png) { return {Kind::Png, {}, std::move(png), {}}; }
+  static PasteboardContent file_list(std::vector<std::string> paths) {
+    return {Kind::FileList, {}, {}, std::move(paths)};
+  }
+  static PasteboardContent raw(std::string type, Bytes data) {
+    return {Kind::Raw, std::move(type), std::move(data), {}};
+  }
 
   bool operator==(const PasteboardContent&) const = default;
 };

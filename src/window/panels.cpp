@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/common/system_clock.h"
 #include "runtime/events.h"
 #include "state/app_state.h"
 #include "support/log.h"
@@ -102,7 +103,7 @@ void check_focus_arrived(runtime::App& app, const std::string& label, std::uint6
 
 void await_focus(runtime::App& app, std::string_view label, std::uint64_t show_epoch, bool waited_for_page) {
   std::shared_ptr<platform::Clock> clock = app.platform().clock;
-  if (!clock) clock = std::make_shared<platform::SystemClock>();
+  if (!clock) clock = std::make_shared<platform::common::SystemClock>();
   auto deadline = clock->now() + kFocusWait;
   (void)app.runtime().spawn_blocking([&app, clock, deadline, owned = std::string(label), show_epoch, waited_for_page] {
     clock->sleep_until(deadline);
@@ -255,7 +256,7 @@ void handle_focus_event(runtime::App& app, std::string_view label, bool focused)
   // The deadline is taken now, on the main thread, so the debounce counts
   // from the focus loss however late the pool thread starts.
   std::shared_ptr<platform::Clock> clock = app.platform().clock;
-  if (!clock) clock = std::make_shared<platform::SystemClock>();
+  if (!clock) clock = std::make_shared<platform::common::SystemClock>();
   auto deadline = clock->now() + kBlurDebounce;
   (void)app.runtime().spawn_blocking([&app, clock, deadline, owned = std::string(label), token = *token] {
     clock->sleep_until(deadline);

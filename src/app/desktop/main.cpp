@@ -14,13 +14,13 @@
 #include "config/test_hooks.h"
 #include "desktop/control.h"
 #include "desktop/page_shell.h"
+#include "platform/common/xdg_directories.h"
 #include "platform/glib/main_loop.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/inherited_children.h"
 #include "platform/linux/page_events.h"
 #include "platform/linux/toolkit_start.h"
 #include "platform/linux/web_renderer.h"
-#include "platform/xdg_directories.h"
 #include "runtime/identity.h"
 #include "runtime/executable_path.h"
 #include "shell/run.h"
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   bool controlled = has_flag(args, "--control-stdin");
 
   auto loop = std::make_shared<platform::glib::GlibMainLoop>();
-  auto directories = std::make_shared<platform::XdgDirectories>(std::string(runtime::identity::kIdentifier));
+  auto directories = std::make_shared<platform::common::XdgDirectories>(std::string(runtime::identity::kIdentifier));
   const auto& test_hooks = config::test_hooks();  // empty unless a test build
   static config::FrontendAssets assets(config::embedded_frontend(), test_hooks.feed_origin);
 

@@ -278,7 +278,7 @@ void permission(Driver& d, const std::string& id, const Object& line) {
 void pasteboard(Driver& d, const std::string& id, const Object& line) {
   const auto* list = member(line, "contents");
   if (list == nullptr || list->array() == nullptr) return bad_line(d, id, "pasteboard needs a \"contents\" list");
-  std::vector<platform::TypedData> contents;
+  std::vector<platform::common::TypedData> contents;
   for (const auto& entry : *list->array()) {
     if (entry.object() == nullptr) return bad_line(d, id, "each content is an object");
     auto type = text_member(*entry.object(), "type");
@@ -286,7 +286,7 @@ void pasteboard(Driver& d, const std::string& id, const Object& line) {
     auto b64 = text_member(*entry.object(), "base64");
     if (!type || (utf8.has_value() == b64.has_value()))
       return bad_line(d, id, "each content needs \"type\" and one of \"text\" or \"base64\"");
-    platform::TypedData data{*type, {}};
+    platform::common::TypedData data{*type, {}};
     if (utf8) {
       data.data.assign(utf8->begin(), utf8->end());
     } else {

@@ -1,7 +1,7 @@
 #include "headless/driver.h"
 
 #include "commands/reply.h"
-#include "platform/xdg_directories.h"
+#include "platform/common/xdg_directories.h"
 #include "runtime/identity.h"
 
 namespace jorvabel::headless_driver {
@@ -16,7 +16,7 @@ platform::Platform Fakes::platform(std::shared_ptr<platform::EventSink> events) 
   platform::Platform p;
   p.main_loop = main_loop;
   p.events = std::move(events);
-  p.directories = std::make_shared<platform::XdgDirectories>(std::string(runtime::identity::kIdentifier));
+  p.directories = std::make_shared<platform::common::XdgDirectories>(std::string(runtime::identity::kIdentifier));
   install(p);
   return p;
 }

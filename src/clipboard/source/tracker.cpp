@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/desktop_apps.h"
+#include "platform/common/desktop_apps.h"
 #include "support/child_process.h"
 #include "support/unicode.h"
 
@@ -57,7 +57,7 @@ void SourceTracker::remember_source(SourceApp app) {
 }
 
 std::optional<SourceApp> SourceTracker::resolve(std::string_view value) {
-  auto app = platform::find_application(value);
+  auto app = platform::common::find_application(value);
   if (!app) return std::nullopt;
   return SourceApp{app->id, app->name};
 }

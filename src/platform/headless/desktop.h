@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/common/system_clock.h"
 #include "platform/headless/activation.h"
 #include "platform/headless/haptics.h"
 #include "platform/headless/hotkeys.h"
@@ -42,7 +43,7 @@ namespace jorvabel::platform::headless {
 
 struct HeadlessDesktop {
   // Fresh fakes in their first states; `clock` defaults to the machine's.
-  explicit HeadlessDesktop(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>());
+  explicit HeadlessDesktop(std::shared_ptr<Clock> clock = std::make_shared<common::SystemClock>());
 
   // Sets the panel and desktop members of `platform` to these fakes.
   void install(Platform& platform) const;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/hotkey_chord.h"
+#include "platform/common/hotkey_chord.h"
 
 namespace jorvabel::platform::headless {
 namespace {
@@ -12,14 +12,14 @@ namespace {
 std::string normalised(std::string_view operation) {
   auto colon = operation.find(':');
   if (colon == std::string_view::npos) return std::string(operation);
-  auto canonical = canonical_chord(operation.substr(colon + 1));
+  auto canonical = common::canonical_chord(operation.substr(colon + 1));
   return canonical ? std::string(operation.substr(0, colon + 1)) + *canonical : std::string(operation);
 }
 
 }  // namespace
 
 error::Result<void> HeadlessHotkeys::register_chord(std::string_view chord, HotkeyHandler handler) {
-  auto canonical = canonical_chord(chord);
+  auto canonical = common::canonical_chord(chord);
   if (!canonical) {
     return std::unexpected(error::AppError::platform("unsupported hotkey: " + std::string(chord)));
   }
@@ -32,7 +32,7 @@ error::Result<void> HeadlessHotkeys::register_chord(std::string_view chord, Hotk
 
 error::Result<void> HeadlessHotkeys::unregister(std::string_view chord) {
   if (auto failed = failures_.check("unregister"); !failed) return failed;
-  auto canonical = canonical_chord(chord);
+  auto canonical = common::canonical_chord(chord);
   if (!canonical) return {};
   if (auto failed = failures_.check("unregister:" + *canonical); !failed) return failed;
   std::lock_guard lock(mutex_);
@@ -41,14 +41,14 @@ error::Result<void> HeadlessHotkeys::unregister(std::string_view chord) {
 }
 
 bool HeadlessHotkeys::is_registered(std::string_view chord) {
-  auto canonical = canonical_chord(chord);
+  auto canonical = common::canonical_chord(chord);
   if (!canonical) return false;
   std::lock_guard lock(mutex_);
   return held_.contains(*canonical);
 }
 
 bool HeadlessHotkeys::send(std::string_view chord, HotkeyState state) {
-  auto canonical = canonical_chord(chord);
+  auto canonical = common::canonical_chord(chord);
   if (!canonical) return false;
   HotkeyEvent event;
   std::function<void(const HotkeyEvent&)> on_event;

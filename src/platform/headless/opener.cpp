@@ -1,9 +1,11 @@
 #include "platform/headless/opener.h"
 
+#include "platform/common/system_settings_address.h"
+
 namespace jorvabel::platform::headless {
 
 error::Result<void> HeadlessOpener::open_url(std::string_view address) {
-  if (is_system_settings_address(address)) return std::unexpected(refuse_system_settings(address));
+  if (common::is_system_settings_address(address)) return std::unexpected(common::refuse_system_settings(address));
   if (auto failed = failures_.check("open_url"); !failed) return failed;
   std::lock_guard lock(mutex_);
   opened_.emplace_back(address);

@@ -1,6 +1,6 @@
 // The opener as a record of what was opened, in order.
 // Failure switches: "open_url", "open_path". System Settings addresses fail
-// as on Linux (platform::refuse_system_settings) and are not recorded.
+// as on Linux (platform::common::refuse_system_settings) and are not recorded.
 #pragma once
 
 #include <mutex>

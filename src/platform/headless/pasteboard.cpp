@@ -21,7 +21,7 @@ std::string switched_off(FakePasteboard::Operation op) {
 
 }  // namespace
 
-class FakePasteboard::Context : public TypedPasteboardContext {
+class FakePasteboard::Context : public common::TypedPasteboardContext {
  public:
   explicit Context(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
@@ -34,7 +34,7 @@ class FakePasteboard::Context : public TypedPasteboardContext {
     std::lock_guard lock(state_->mutex);
     if (state_->failing.contains(Operation::Types)) return std::unexpected(switched_off(Operation::Types));
     std::vector<std::string> out;
-    for (const TypedData& t : state_->contents) out.push_back(t.type);
+    for (const common::TypedData& t : state_->contents) out.push_back(t.type);
     return out;
   }
 
@@ -46,7 +46,7 @@ class FakePasteboard::Context : public TypedPasteboardContext {
   PasteboardResult<void> write(const std::vector<PasteboardContent>& contents) override {
     std::lock_guard lock(state_->mutex);
     if (state_->failing.contains(Operation::Write)) return std::unexpected(switched_off(Operation::Write));
-    state_->contents = typed_contents(contents);
+    state_->contents = common::typed_contents(contents);
     state_->last_write = contents;
     ++state_->change_count;
     return {};
@@ -64,7 +64,7 @@ class FakePasteboard::Context : public TypedPasteboardContext {
     if (state_->failing.contains(Operation::Read)) return std::unexpected(switched_off(Operation::Read));
     if (state_->failing_types.contains(std::string(type))) return std::unexpected(switched_off(Operation::Read));
     auto it = std::find_if(state_->contents.begin(), state_->contents.end(),
-                           [&](const TypedData& t) { return t.type == type; });
+                           [&](const common::TypedData& t) { return t.type == type; });
     if (it == state_->contents.end()) return std::unexpected("no data of type " + std::string(type));
     state_->read_log.emplace_back(type);
     const std::size_t keep = max_bytes == kUnbounded ? it->data.size() : std::min(it->data.size(), max_bytes + 1);
@@ -76,7 +76,7 @@ class FakePasteboard::Context : public TypedPasteboardContext {
 
 FakePasteboard::FakePasteboard() : state_(std::make_shared<State>()) {}
 
-void FakePasteboard::set_contents(std::vector<TypedData> contents) {
+void FakePasteboard::set_contents(std::vector<common::TypedData> contents) {
   std::lock_guard lock(state_->mutex);
   state_->contents = std::move(contents);
   ++state_->change_count;
@@ -105,7 +105,7 @@ void FakePasteboard::fail_read_of(std::string type, bool failing) {
   }
 }
 
-std::vector<TypedData> FakePasteboard::contents() const {
+std::vector<common::TypedData> FakePasteboard::contents() const {
   std::lock_guard lock(state_->mutex);
   return state_->contents;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/pasteboard_formats.h"
 #include "platform/pasteboard.h"
-#include "platform/pasteboard_formats.h"
 
 namespace jorvabel::platform::headless {
 
@@ -24,7 +24,7 @@ class FakePasteboard : public platform::Pasteboard {
 
   // Replaces the contents, as another application's copy does, and bumps
   // the change count by one.
-  void set_contents(std::vector<TypedData> contents);
+  void set_contents(std::vector<common::TypedData> contents);
   // Sets the change count without touching the contents.
   void set_change_count(std::uint64_t count);
   // While on, the operation fails with "<operation> failed (test switch)".
@@ -32,7 +32,7 @@ class FakePasteboard : public platform::Pasteboard {
   void set_failing(Operation operation, bool failing);
   void fail_read_of(std::string type, bool failing = true);
 
-  std::vector<TypedData> contents() const;
+  std::vector<common::TypedData> contents() const;
   std::uint64_t change_count_now() const;
   // The contents of the last successful write, as given; none before one.
   std::optional<std::vector<PasteboardContent>> last_write() const;
@@ -48,7 +48,7 @@ class FakePasteboard : public platform::Pasteboard {
   class Context;
   struct State {
     mutable std::mutex mutex;
-    std::vector<TypedData> contents;
+    std::vector<common::TypedData> contents;
     std::uint64_t change_count = 0;
     std::set<Operation> failing;
     std::set<std::string> failing_types;

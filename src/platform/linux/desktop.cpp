@@ -1,5 +1,6 @@
 #include "platform/linux/desktop.h"
 
+#include "platform/common/system_clock.h"
 #include "platform/linux/desktop_status_item.h"
 #include "platform/linux/gdk_screens.h"
 #include "platform/linux/gio_opener.h"
@@ -33,7 +34,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
       haptics(std::make_shared<NoHaptics>()),
       workspace(std::make_shared<X11Workspace>()),
       keys(std::make_shared<XTestInjector>()),
-      clock(std::make_shared<SystemClock>()) {
+      clock(std::make_shared<common::SystemClock>()) {
   for (const auto& definition : builtin_windows()) {
     windows->add(std::make_shared<GtkPanelWindow>(definition, *context, messages, options.feed_origin));
   }

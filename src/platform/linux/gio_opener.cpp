@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/common/system_settings_address.h"
+
 namespace jorvabel::platform::linux_desktop {
 namespace {
 
@@ -18,7 +20,7 @@ error::Result<void> launch(const std::string& uri) {
 }  // namespace
 
 error::Result<void> GioOpener::open_url(std::string_view address) {
-  if (is_system_settings_address(address)) return std::unexpected(refuse_system_settings(address));
+  if (common::is_system_settings_address(address)) return std::unexpected(common::refuse_system_settings(address));
   return launch(std::string(address));
 }
 

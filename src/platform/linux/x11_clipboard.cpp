@@ -26,8 +26,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/common/pasteboard_formats.h"
 #include "platform/linux/x11_display.h"
-#include "platform/pasteboard_formats.h"
 
 namespace jorvabel::platform::linux_desktop {
 namespace {
@@ -123,8 +123,8 @@ class ClipboardConnection {
   }
 
   // Owns `selection` (CLIPBOARD or PRIMARY) with `contents`.
-  PasteboardResult<void> write(std::vector<TypedData> contents, bool primary = false) {
-    auto shared = std::make_shared<std::vector<TypedData>>(std::move(contents));
+  PasteboardResult<void> write(std::vector<common::TypedData> contents, bool primary = false) {
+    auto shared = std::make_shared<std::vector<common::TypedData>>(std::move(contents));
     auto done = run<PasteboardResult<void>>([this, shared, primary] {
       return take_ownership(primary ? primary_ : clipboard_, *shared);
     });
@@ -498,9 +498,9 @@ class ClipboardConnection {
     return nullptr;
   }
 
-  PasteboardResult<void> take_ownership(Atom selection, const std::vector<TypedData>& contents) {
+  PasteboardResult<void> take_ownership(Atom selection, const std::vector<common::TypedData>& contents) {
     std::vector<Owned> owned;
-    for (const TypedData& content : contents) {
+    for (const common::TypedData& content : contents) {
       if (content.type.empty()) continue;  // an X target needs a name
       owned.push_back({XInternAtom(dpy_, content.type.c_str(), False), std::make_shared<const Bytes>(content.data)});
     }
@@ -638,7 +638,7 @@ class ClipboardConnection {
 
 namespace {
 
-class X11Context : public TypedPasteboardContext {
+class X11Context : public common::TypedPasteboardContext {
  public:
   explicit X11Context(std::shared_ptr<ClipboardConnection> connection) : connection_(std::move(connection)) {}
 
@@ -690,11 +690,11 @@ class X11Context : public TypedPasteboardContext {
   }
 
   PasteboardResult<void> write(const std::vector<PasteboardContent>& contents) override {
-    return connection_->write(typed_contents(contents));
+    return connection_->write(common::typed_contents(contents));
   }
 
   PasteboardResult<void> write_primary(const std::vector<PasteboardContent>& contents) override {
-    return connection_->write(typed_contents(contents), true);
+    return connection_->write(common::typed_contents(contents), true);
   }
 
  private:

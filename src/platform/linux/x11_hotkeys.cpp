@@ -17,10 +17,10 @@ constexpr std::array<unsigned, 4> kLockVariants = {0, LockMask, Mod2Mask, LockMa
 
 unsigned x_modifiers(std::uint8_t modifiers) {
   unsigned mask = 0;
-  if (modifiers & kControl) mask |= ControlMask;
-  if (modifiers & kAlt) mask |= Mod1Mask;
-  if (modifiers & kShift) mask |= ShiftMask;
-  if (modifiers & kCommand) mask |= Mod4Mask;
+  if (modifiers & common::kControl) mask |= ControlMask;
+  if (modifiers & common::kAlt) mask |= Mod1Mask;
+  if (modifiers & common::kShift) mask |= ShiftMask;
+  if (modifiers & common::kCommand) mask |= Mod4Mask;
   return mask;
 }
 
@@ -81,12 +81,12 @@ X11Hotkeys::~X11Hotkeys() {
 }
 
 error::Result<void> X11Hotkeys::register_chord(std::string_view chord, HotkeyHandler handler) {
-  auto parsed = parse_chord(chord);
+  auto parsed = common::parse_chord(chord);
   std::string name = parsed ? keysym_name(parsed->key) : std::string();
   if (!parsed || name.empty()) {
     return std::unexpected(error::AppError::platform("unsupported hotkey: " + std::string(chord)));
   }
-  std::string canonical = canonical_text(*parsed);
+  std::string canonical = common::canonical_text(*parsed);
   if (auto it = grabs_.find(canonical); it != grabs_.end()) {
     // Already held: the new handler replaces the old one.
     it->second.chord = std::string(chord);
@@ -123,7 +123,7 @@ error::Result<void> X11Hotkeys::register_chord(std::string_view chord, HotkeyHan
 }
 
 error::Result<void> X11Hotkeys::unregister(std::string_view chord) {
-  auto canonical = canonical_chord(chord);
+  auto canonical = common::canonical_chord(chord);
   if (!canonical) return {};
   auto it = grabs_.find(*canonical);
   if (it == grabs_.end()) return {};
@@ -133,7 +133,7 @@ error::Result<void> X11Hotkeys::unregister(std::string_view chord) {
 }
 
 bool X11Hotkeys::is_registered(std::string_view chord) {
-  auto canonical = canonical_chord(chord);
+  auto canonical = common::canonical_chord(chord);
   return canonical && grabs_.contains(*canonical);
 }
 

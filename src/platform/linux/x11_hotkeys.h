@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hotkey_chord.h"
+#include "platform/common/hotkey_chord.h"
 #include "platform/hotkeys.h"
 
 namespace jorvabel::platform::linux_desktop {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/desktop_apps.h"
+#include "platform/common/desktop_apps.h"
 #include "platform/linux/x11_display.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -165,7 +165,7 @@ std::optional<AppIdentity> X11Workspace::front_application() {
   if (!window) return std::nullopt;
   auto pid = client_pid(display, *window);
   auto hint = class_hint(display, *window);
-  return platform::identify_application(hint ? hint->name : "", pid.value_or(0));
+  return platform::common::identify_application(hint ? hint->name : "", pid.value_or(0));
 }
 
 std::optional<WindowClass> X11Workspace::window_class(std::uint64_t window) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/hotkey_chord.h"
+#include "platform/common/hotkey_chord.h"
 #include "runtime/events.h"
 #include "settings/hotkey/validate.h"
 #include "support/json.h"
@@ -100,7 +100,7 @@ error::Result<Settings> update(runtime::App& app, const settings::service::Setti
   // The previous chord goes only when it is another chord: a change of
   // letter case names the same grab, which step 7 kept.
   if (hotkey_changed && hotkeys.is_registered(previous->hotkey) &&
-      !platform::same_chord(previous->hotkey, requested.hotkey)) {
+      !platform::common::same_chord(previous->hotkey, requested.hotkey)) {
     if (auto released = hotkeys.unregister(previous->hotkey); !released) {
       auto rollback = compensate(app, requested.hotkey, newly_registered, restore);
       if (auto restored = settings.update_preserving_check_time(*previous); !restored) {

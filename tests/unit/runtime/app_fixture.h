@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/xdg_directories.h"
 #include "platform/headless/glib_main_loop.h"
-#include "platform/xdg_directories.h"
 #include "runtime/app.h"
 
 namespace jorvabel::testing {
@@ -42,7 +42,7 @@ struct AppFixture {
     platform::Platform p;
     p.main_loop = loop;
     p.events = events;
-    p.directories = std::make_shared<platform::XdgDirectories>(
+    p.directories = std::make_shared<platform::common::XdgDirectories>(
         "test.id", [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     app = std::make_unique<runtime::App>(std::move(p), std::vector<std::string>{"jorvabel"});
   }

@@ -7,7 +7,7 @@
 
 #include "common/temp_dir.h"
 #include "demo/cleanup.h"
-#include "platform/xdg_directories.h"
+#include "platform/common/xdg_directories.h"
 #include "shell/autostart.h"
 #include "shell/log_file.h"
 #include "startup/startup_failure.h"
@@ -39,7 +39,7 @@ TEST(Autostart, OnlyTheExactMarkerCounts) {
 TEST(XdgDirectories, VariablesThenHomeFallbacks) {
   using Env = std::map<std::string, std::string, std::less<>>;
   auto dirs = [](Env env) {
-    return platform::XdgDirectories("id", [env](std::string_view name) -> std::optional<std::string> {
+    return platform::common::XdgDirectories("id", [env](std::string_view name) -> std::optional<std::string> {
       auto it = env.find(name);
       if (it == env.end()) return std::nullopt;
       return it->second;
@@ -120,7 +120,7 @@ TEST(DemoCleanup, RemovesSessionsOfEveryKindThenThePreviewCache) {
   write_file(cache / "demo-session-file", 3);  // a file by that name must not stop the walk
   fs::create_directory_symlink(cache / "external-preview", cache / "demo-session-link");
   write_file(cache / "external-preview" / "kept", 1);
-  platform::XdgDirectories dirs("id", [&](std::string_view name) -> std::optional<std::string> {
+  platform::common::XdgDirectories dirs("id", [&](std::string_view name) -> std::optional<std::string> {
     if (name == "XDG_CACHE_HOME") return (tmp.path() / "cache").string();
     return std::nullopt;
   });

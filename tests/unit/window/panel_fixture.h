@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/common/xdg_directories.h"
 #include "platform/headless/desktop.h"
 #include "platform/headless/manual_clock.h"
-#include "platform/xdg_directories.h"
 #include "runtime/app.h"
 #include "state/app_state.h"
 #include "state/hotkey_recording_state.h"
@@ -110,7 +110,7 @@ struct PanelFixture {
     platform::Platform p;
     p.main_loop = loop;
     p.events = events;
-    p.directories = std::make_shared<platform::XdgDirectories>(
+    p.directories = std::make_shared<platform::common::XdgDirectories>(
         "test.id", [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
     desktop.install(p);
     app = std::make_unique<runtime::App>(std::move(p), std::vector<std::string>{"jorvabel"});

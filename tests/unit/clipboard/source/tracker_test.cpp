@@ -16,7 +16,7 @@ namespace jorvabel::clipboard::source {
 namespace {
 
 using history::model::SourceApp;
-using platform::TypedData;
+using platform::common::TypedData;
 
 class TrackerTest : public ::testing::Test {
  protected:

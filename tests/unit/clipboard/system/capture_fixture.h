@@ -16,7 +16,7 @@
 namespace jorvabel::capture_testing {
 
 using platform::Bytes;
-using platform::TypedData;
+using platform::common::TypedData;
 
 inline Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 

@@ -2,9 +2,9 @@
 // conversions a read makes.
 #include <gtest/gtest.h>
 
-#include "platform/pasteboard_formats.h"
+#include "platform/common/pasteboard_formats.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 namespace {
 
 Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -49,4 +49,4 @@ TEST(PasteboardFormatsTest, FileListsKeepOnlyLocalFileUrls) {
 }
 
 }  // namespace
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

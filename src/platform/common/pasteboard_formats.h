@@ -10,7 +10,7 @@
 
 #include "platform/pasteboard.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 
 struct TypedData {
   std::string type;
@@ -53,4 +53,4 @@ class TypedPasteboardContext : public PasteboardContext {
   PasteboardResult<Bytes> read_image(std::size_t max_bytes) override;
 };
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

@@ -13,7 +13,7 @@
 
 #include "platform/directories.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 
 class XdgDirectories : public Directories {
  public:
@@ -36,4 +36,4 @@ class XdgDirectories : public Directories {
   std::optional<std::string> state_home_;
 };
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

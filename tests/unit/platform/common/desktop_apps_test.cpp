@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/desktop_apps.h"
 #include "common/temp_dir.h"
+#include "platform/common/desktop_apps.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 namespace {
 namespace fs = std::filesystem;
 
@@ -89,4 +89,4 @@ TEST_F(DesktopAppsTest, EntriesInSubfoldersAndOtherTypesAndGroups) {
 }
 
 }  // namespace
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/hotkey_chord.h"
+#include "platform/common/hotkey_chord.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 namespace {
 
 struct ChordCase {
@@ -40,4 +40,4 @@ TEST(SameChord, IgnoresKeyCaseButNotModifiers) {
 }
 
 }  // namespace
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

@@ -1,10 +1,10 @@
-#include "platform/opener.h"
+#include "platform/common/system_settings_address.h"
 
 #include <string>
 
 #include "support/log.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 
 bool is_system_settings_address(std::string_view address) {
   return address.starts_with("x-apple.systempreferences:");
@@ -16,4 +16,4 @@ error::AppError refuse_system_settings(std::string_view address) {
   return error::AppError::platform(std::string("System Settings is not available on Linux: ") + std::string(address));
 }
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

@@ -1,11 +1,11 @@
-#include "platform/pasteboard_formats.h"
+#include "platform/common/pasteboard_formats.h"
 
 #include <algorithm>
 
 #include "support/unicode.h"
 #include "support/url.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 namespace {
 
 Bytes to_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -174,15 +174,4 @@ PasteboardResult<Bytes> TypedPasteboardContext::read_image(std::size_t max_bytes
   return std::unexpected(std::string("no image on the clipboard"));
 }
 
-PasteboardContent PasteboardContent::text(std::string_view utf8) { return {Kind::Text, {}, to_bytes(utf8), {}}; }
-PasteboardContent PasteboardContent::rtf(std::string_view utf8) { return {Kind::Rtf, {}, to_bytes(utf8), {}}; }
-PasteboardContent PasteboardContent::html(std::string_view utf8) { return {Kind::Html, {}, to_bytes(utf8), {}}; }
-PasteboardContent PasteboardContent::png(Bytes png) { return {Kind::Png, {}, std::move(png), {}}; }
-PasteboardContent PasteboardContent::file_list(std::vector<std::string> paths) {
-  return {Kind::FileList, {}, {}, std::move(paths)};
-}
-PasteboardContent PasteboardContent::raw(std::string type, Bytes data) {
-  return {Kind::Raw, std::move(type), std::move(data), {}};
-}
-
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

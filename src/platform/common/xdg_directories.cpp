@@ -1,10 +1,10 @@
-#include "platform/xdg_directories.h"
+#include "platform/common/xdg_directories.h"
 
 #include <cstdlib>
 
 #include <fmt/format.h>
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 
 namespace {
 
@@ -54,4 +54,4 @@ error::Result<std::filesystem::path> XdgDirectories::log_dir() const {
   return *dir / "logs";
 }
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

@@ -11,7 +11,7 @@
 
 #include "platform/workspace.h"
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 
 // Where desktop entries are looked up, most important first: the
 // "applications" folders of $XDG_DATA_HOME and of each $XDG_DATA_DIRS entry
@@ -41,4 +41,4 @@ std::optional<AppIdentity> identify_application(std::string_view wm_class, std::
 std::optional<AppIdentity> find_application(std::string_view value,
                                             const DesktopLookup& lookup = DesktopLookup::from_environment());
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

@@ -1,4 +1,4 @@
-#include "platform/desktop_apps.h"
+#include "platform/common/desktop_apps.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 namespace fs = std::filesystem;
 namespace {
 
@@ -243,4 +243,4 @@ std::optional<AppIdentity> identify_application(std::string_view wm_class, std::
   return app;
 }
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

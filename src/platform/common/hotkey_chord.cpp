@@ -1,9 +1,9 @@
-#include "platform/hotkey_chord.h"
+#include "platform/common/hotkey_chord.h"
 
 #include <array>
 #include <utility>
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 namespace {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -100,4 +100,4 @@ bool same_chord(std::string_view a, std::string_view b) {
   return ca && cb && *ca == *cb;
 }
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common

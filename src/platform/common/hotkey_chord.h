@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace jorvabel::platform {
+namespace jorvabel::platform::common {
 
 enum Modifier : std::uint8_t {
   kControl = 1,
@@ -43,4 +43,4 @@ std::optional<std::string> canonical_chord(std::string_view text);
 // True when both texts parse to the same chord.
 bool same_chord(std::string_view a, std::string_view b);
 
-}  // namespace jorvabel::platform
+}  // namespace jorvabel::platform::common
