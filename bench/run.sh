@@ -170,5 +170,9 @@ ${sections}
 MD
 )
 
+# The panels' latency and memory sections (bench/ui_latency) are measured
+# apart: kept as they stand.
+panels=$(sed -n '/^## The panels as the user feels them/,$p' "$root/docs/benchmarks.md" 2>/dev/null || true)
+if [ -n "$panels" ]; then report+=$'\n\n'"$panels"; fi
 printf '%s\n' "$report"
 printf '%s\n' "$report" > "$root/docs/benchmarks.md"

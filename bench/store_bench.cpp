@@ -11,6 +11,9 @@
 //   store_bench migrated --from FILE --schema V4.sql --out FILE
 //       builds a version-4 history from a generated one and times the two
 //       opens that migrate and align it (see migrated_history.h)
+//   store_bench answers --db FILE [--runs N]
+//       times the answers the panels' latency benchmark waits for (first
+//       and second page, its searches) on FILE, N runs each (default 50)
 //   store_bench overview TSV...
 //       prints the table across sizes from the --tsv files of measure
 //   store_bench generator-version
@@ -29,6 +32,7 @@
 
 #include <fmt/format.h>
 
+#include "answer_times.h"
 #include "bare_sqlite.h"
 #include "history_loader.h"
 #include "measure.h"
@@ -299,11 +303,14 @@ int measure(const Args& args) {
 
 int main(int argc, char** argv) {
   using namespace jorvabel::bench;
-  if (argc < 2) die("usage: store_bench generate|measure|migrated|overview|generator-version|sqlite-version ...");
+  if (argc < 2) {
+    die("usage: store_bench generate|measure|answers|migrated|overview|generator-version|sqlite-version ...");
+  }
   const std::string command = argv[1];
   const Args args = parse_args(argc, argv, 2);
   if (command == "generate") return generate(args);
   if (command == "measure") return measure(args);
+  if (command == "answers") return print_answer_times(args.need("db"), number(args.get("runs", "50"), "--runs"));
   if (command == "migrated") {
     const std::string md = measure_migrated_open(args.need("from"), args.need("schema"), args.need("out"));
     std::fputs(md.c_str(), stdout);

@@ -1,0 +1,43 @@
+#include "answer_times.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "history/model/query.h"
+#include "measure.h"
+#include "bare_sqlite.h"
+#include "storage/database/database.h"
+
+namespace jorvabel::bench {
+
+int print_answer_times(const std::string& path, std::size_t runs) {
+  auto opened = storage::database::Database::open(path);
+  if (!opened) die(fmt::format("open {}: {}", path, opened.error().message()));
+  auto& database = **opened;
+  struct Case {
+    const char* key;
+    std::string query;
+    std::uint32_t page;
+  };
+  const std::vector<Case> cases = {
+      {"first_page", "", 1}, {"second_page", "", 2}, {"search_kumquat", "kumquat", 1}, {"search_the", "the", 1}};
+  for (const Case& c : cases) {
+    history::model::HistoryQuery query;
+    query.query = c.query;
+    query.page = c.page;
+    query.page_size = 10;
+    const auto run = [&]() -> std::uint64_t {
+      auto page = database.query_history(query);
+      if (!page) die(fmt::format("{}: {}", c.key, page.error().message()));
+      return page->total;
+    };
+    const Budget budget{runs, runs, 0.0};
+    const Stats stats = measure_one(run, budget, nullptr);
+    std::printf("%s\t%.3f\t%.3f\n", c.key, stats.median_ms, stats.p95_ms);
+  }
+  return 0;
+}
+
+}  // namespace jorvabel::bench
