@@ -15,6 +15,7 @@
 
 #include "storage/database/query_conditions.h"
 #include "storage/database/rows.h"
+#include "storage/database/search_support.h"
 #include "storage/database/short_terms.h"
 #include "storage/database/term_matches.h"
 #include "storage/sqlite/bind.h"
@@ -131,6 +132,8 @@ Result<std::uint64_t> count_of(sqlite::Connection& conn, const std::string& sql,
 // The number of clips `f` selects. With no condition but the terms, the
 // full-text table answers alone: it holds one row per clip.
 Result<std::uint64_t> count_clips(sqlite::Connection& conn, const Filter& f) {
+  // The whole history: one row per clip in the full-text table.
+  if (!f.has_terms() && f.only_terms()) return full_text_rows(conn);
   if (f.has_terms() && f.only_terms()) {
     if (f.short_patterns.empty()) return match_count(conn, f.match);
     QueryConditions parts;
@@ -336,12 +339,12 @@ Result<std::vector<HistorySourceOption>> matching_sources(sqlite::Connection& co
   });
 }
 
-// Clips per type, with no condition. The whole table is counted from its
-// b-tree pages alone, and so are the index entries of every type but text,
-// which is then the difference: text is the commonest type by far, and its
-// entries are the ones left unread.
+// Clips per type, with no condition. The whole table's count is the
+// full-text table's row count, and the index entries of every type but text
+// are counted, text is then the difference: text is the commonest type by
+// far, and its entries are the ones left unread.
 Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& conn) {
-  auto all = count_of(conn, "SELECT COUNT(*) FROM clips", {});
+  auto all = full_text_rows(conn);
   if (!all) return std::unexpected(all.error());
   auto stmt = conn.prepare(
       "SELECT content_type, COUNT(*) FROM clips WHERE content_type < 'text' GROUP BY content_type UNION ALL "

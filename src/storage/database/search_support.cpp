@@ -217,6 +217,8 @@ Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
 
 }  // namespace
 
+error::Result<std::uint64_t> full_text_rows(sqlite::Connection& conn) { return indexed_rows(conn, "clips_fts_data"); }
+
 SearchSupport prepare_search(sqlite::Connection& conn) {
   auto prepared = prepare_in(conn);
   if (prepared) return *prepared;

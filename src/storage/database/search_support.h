@@ -20,6 +20,7 @@
 // scans.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,12 @@ struct SearchSupport {
 // missing; nothing is written when all indexes exist. A failure is logged and
 // answers Reference: the database stays usable with the slower statements.
 SearchSupport prepare_search(sqlite::Connection& conn);
+
+// The number of rows of the full-text table, as FTS5 keeps it beside its
+// index (updated in the transaction of every insert and delete): under the
+// full-text invariant the number of clips, read from one record instead of
+// counting every entry of an index.
+error::Result<std::uint64_t> full_text_rows(sqlite::Connection& conn);
 
 // The text the full-text table keeps for a clip's plain text, preview or
 // source name: the value with every NUL replaced by a space. The full-text

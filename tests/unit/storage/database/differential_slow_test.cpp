@@ -297,11 +297,13 @@ TEST_F(Differential, FreshHistoryThenDeletesRetentionAndClear) {
 
   ASSERT_TRUE(db->clear().has_value());
   fill(*db, 30, 9, 2000);
-  auto after_clear = db->query_history(make_query("kumquat", {}, 1, 100));
-  ASSERT_TRUE(after_clear.has_value());
-  auto conn = db->connection_for_tests();
-  ASSERT_TRUE(conn.has_value());
-  EXPECT_EQ(ids_and_total(*after_clear), reference::page(**conn, make_query("kumquat", {}, 1, 100)));
+  for (const std::string text : {"kumquat", ""}) {
+    auto after_clear = db->query_history(make_query(text, {}, 1, 100));
+    ASSERT_TRUE(after_clear.has_value());
+    auto conn = db->connection_for_tests();
+    ASSERT_TRUE(conn.has_value());
+    EXPECT_EQ(ids_and_total(*after_clear), reference::page(**conn, make_query(text, {}, 1, 100))) << text;
+  }
 }
 
 TEST_F(Differential, InMemoryAsDemoModeUsesIt) {
