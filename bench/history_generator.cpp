@@ -109,8 +109,9 @@ std::size_t Zipf::draw(Rng& rng) const {
   return std::min<std::size_t>(static_cast<std::size_t>(it - cumulative_.begin()), cumulative_.size() - 1);
 }
 
-HistoryGenerator::HistoryGenerator(std::uint64_t seed)
+HistoryGenerator::HistoryGenerator(std::uint64_t seed, bool frequent_words)
     : rng_(seed),
+      frequent_words_(frequent_words),
       prose_zipf_(prose_words().size(), 1.0),
       code_zipf_(code_words().size(), 1.0),
       source_zipf_(source_apps().size(), 0.9),
@@ -118,6 +119,21 @@ HistoryGenerator::HistoryGenerator(std::uint64_t seed)
 
 std::string_view HistoryGenerator::prose_words_at(std::size_t rank) { return prose_words()[rank]; }
 std::string_view HistoryGenerator::code_words_at(std::size_t rank) { return code_words()[rank]; }
+
+std::string HistoryGenerator::with_frequent_words(std::string text) {
+  // Text is 74% of the clips: 45% of them make about a third of all.
+  for (const std::string_view word : kFrequentWords) {
+    if (!rng_.chance(0.45)) continue;
+    std::vector<std::size_t> gaps = {0, text.size()};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == ' ') gaps.push_back(i);
+    }
+    const std::size_t at = gaps[rng_.below(gaps.size())];
+    const std::string inserted = at == 0 ? std::string(word) + " " : " " + std::string(word);
+    text.insert(at, inserted);
+  }
+  return text;
+}
 
 std::string HistoryGenerator::sentence() {
   const std::size_t words = rng_.between(5, 22);
@@ -251,6 +267,7 @@ NewClip HistoryGenerator::next(support::rfc3339::Timestamp at) {
       else if (kind < 93) text = log_lines(rng_.between(5, 60));
       else if (kind < 99) { text = prose(rng_.between(12, 45)); html = rng_.chance(0.3); }
       else text = prose(rng_.between(50, 180));  // 4 to 16 KB
+      if (frequent_words_) text = with_frequent_words(std::move(text));
     } else if (roll < kTextShare + kLinkShare) {
       clip.content_type = ContentType::Link;
       text = link();

@@ -44,7 +44,10 @@ class Zipf {
 
 class HistoryGenerator {
  public:
-  explicit HistoryGenerator(std::uint64_t seed);
+  // `frequent_words`: each of kFrequentWords goes into about a third of all
+  // clips (a text clip's word at a random place), as "https", "function" or a
+  // project's name fill real histories.
+  explicit HistoryGenerator(std::uint64_t seed, bool frequent_words = false);
 
   // The next clip, captured at `at`: content type, preview, plain text,
   // flavors, hash and metadata as the capture handler would build them.
@@ -55,6 +58,7 @@ class HistoryGenerator {
   Rng& rng() { return rng_; }
 
  private:
+  std::string with_frequent_words(std::string text);
   std::string prose(std::size_t sentences);
   std::string sentence();
   std::string code(std::size_t lines);
@@ -69,11 +73,15 @@ class HistoryGenerator {
   static std::string_view code_words_at(std::size_t rank);
 
   Rng rng_;
+  bool frequent_words_;
   Zipf prose_zipf_;
   Zipf code_zipf_;
   Zipf source_zipf_;
   Zipf host_zipf_;
 };
+
+// The long words of a history made with `frequent_words`.
+inline constexpr std::string_view kFrequentWords[] = {"xylophonist", "kumquat"};
 
 // A version-7 UUID text for `at` whose random bits come from `rng`: the same
 // form as the store's ids, but reproducible.

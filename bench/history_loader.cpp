@@ -56,7 +56,8 @@ struct LaterChange {
 
 }  // namespace
 
-LoadStats generate_history(const std::string& path, std::uint64_t count, std::uint64_t seed, Timestamp now) {
+LoadStats generate_history(const std::string& path, std::uint64_t count, std::uint64_t seed, Timestamp now,
+                           bool frequent_words) {
   const auto started = std::chrono::steady_clock::now();
   {
     auto created = storage::database::Database::open(path);
@@ -70,7 +71,7 @@ LoadStats generate_history(const std::string& path, std::uint64_t count, std::ui
   db.exec("PRAGMA synchronous = OFF");
   db.exec("PRAGMA cache_size = -524288");
 
-  HistoryGenerator generator(seed);
+  HistoryGenerator generator(seed, frequent_words);
   Rng ids(seed ^ 0x1D5ULL);
   const Timestamp first = now - std::chrono::days(365);
   const auto step = (now - first) / static_cast<std::int64_t>(count);

@@ -22,7 +22,8 @@ struct LoadStats {
 // Creates `path` with Database::open (schema, WAL), then stores generated
 // clips captured evenly over the year before `now` until `count` clips are
 // stored. The same seed and count always give the same history.
+// `frequent_words`: see HistoryGenerator.
 LoadStats generate_history(const std::string& path, std::uint64_t count, std::uint64_t seed,
-                           support::rfc3339::Timestamp now);
+                           support::rfc3339::Timestamp now, bool frequent_words = false);
 
 }  // namespace jorvabel::bench

@@ -1,8 +1,10 @@
 // store_bench: how fast the history store captures and answers the history
 // browser at a given history size, beside the same SQL run bare.
 //
-//   store_bench generate --size N --out FILE [--seed S]
-//       fills FILE with a generated history of N clips and writes FILE.info
+//   store_bench generate --size N --out FILE [--seed S] [--frequent-words]
+//       fills FILE with a generated history of N clips and writes FILE.info;
+//       with --frequent-words "xylophonist" and "kumquat" are each in about
+//       a third of the clips
 //   store_bench measure --db FILE --size N [--info FILE.info] [--captures K]
 //                       [--seconds T] [--min-runs R] [--tsv OUT] [--plans]
 //                       [--only KEY,...]
@@ -83,7 +85,7 @@ struct Args {
 };
 
 Args parse_args(int argc, char** argv, int first) {
-  static const std::set<std::string> kFlags = {"plans"};
+  static const std::set<std::string> kFlags = {"plans", "frequent-words"};
   Args args;
   for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
@@ -129,13 +131,15 @@ int generate(const Args& args) {
   const std::uint64_t seed = number(args.get("seed", std::to_string(kDefaultSeed)), "--seed");
   if (size == 0) die("--size must be positive");
   for (const char* suffix : {"", "-wal", "-shm", ".info"}) std::filesystem::remove(out + suffix);
-  const LoadStats stats = generate_history(out, size, seed, bench_now());
+  const bool frequent = args.flag("frequent-words");
+  const LoadStats stats = generate_history(out, size, seed, bench_now(), frequent);
   // The lock file the store left beside the file is of no use to a copy.
   std::filesystem::remove(storage::database::LockFile::path_for(out));
   const auto bytes = std::filesystem::file_size(out);
   // Written last: a file without its .info was not finished.
   std::ofstream info(out + ".info");
-  info << "generator=" << kGeneratorVersion << "\nseed=" << seed << "\nclips=" << stats.clips
+  info << "generator=" << kGeneratorVersion << "\nseed=" << seed << "\nfrequent_words=" << frequent
+       << "\nclips=" << stats.clips
        << "\ncaptures=" << stats.captures << "\nfavourites=" << stats.favourites << "\ntouched=" << stats.touched
        << "\nseconds=" << stats.seconds << "\nbytes=" << bytes << "\npeak_rss_mib=" << peak_rss_mib() << "\n";
   std::fprintf(stderr, "generated %s: %s clips in %.1f s (%.0f clips/s), %.1f MiB\n", out.c_str(),
@@ -189,7 +193,7 @@ int measure(const Args& args) {
   // The short-term index alone, as an open builds it on a database prepared
   // before it existed: dropped, then the file opened again.
   std::string short_build;
-  {
+  if (ctx.wanted("short_build")) {
     auto held = std::move(ctx.database);
     held.reset();
     {

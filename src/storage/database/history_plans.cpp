@@ -246,15 +246,17 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
   // and a walk of the order index checks them without a second MATCH. A
   // single trigram is counted at once: most clips hold the commonest ones.
   std::optional<std::vector<std::int64_t>> matched;
+  std::optional<std::uint64_t> read_total;
   if (f.match && f.only_terms() && f.short_patterns.empty() && !f.common_term) {
     auto estimate = clip_count_estimate(conn);
     if (!estimate) return std::unexpected(estimate.error());
     clips = *estimate;
     auto read = match_rowids(conn, f.match, probe_threshold(*clips, wanted));
     if (!read) return std::unexpected(read.error());
-    matched = std::move(*read);
+    matched = std::move(read->rowids);
+    read_total = read->count;
   }
-  auto total = matched ? Result<std::uint64_t>(matched->size()) : count_clips(conn, f);
+  auto total = read_total ? Result<std::uint64_t>(*read_total) : count_clips(conn, f);
   if (!total) return std::unexpected(total.error());
 
   const std::string_view order = query.favorites_only ? "c.favorited_at" : "c.sort_at";

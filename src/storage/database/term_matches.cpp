@@ -115,22 +115,43 @@ Result<std::uint64_t> match_count(sqlite::Connection& conn, const Matches& m) {
   return n;
 }
 
-Result<std::optional<std::vector<std::int64_t>>> match_rowids(sqlite::Connection& conn, const Matches& m,
-                                                              std::uint64_t cap) {
+Result<MatchRead> match_rowids(sqlite::Connection& conn, const Matches& m, std::uint64_t cap) {
+  const bool single = m.parts().size() == 1;
+  if (single && cap == 0) {
+    auto n = match_count(conn, m);
+    if (!n) return std::unexpected(n.error());
+    return MatchRead{*n, std::nullopt};
+  }
   std::vector<std::int64_t> rowids;
   bool over = false;
+  std::uint64_t beyond = 0;
   auto walked = for_each_match(conn, m, [&](std::int64_t rowid) {
-    // The read stops at the cap, not at the last row.
-    if (rowids.size() >= cap) {
-      over = true;
-      return false;
+    if (rowids.size() < cap) {
+      rowids.push_back(rowid);
+      return true;
     }
-    rowids.push_back(rowid);
+    over = true;
+    // One MATCH counts the rest by itself (below); the merge of two counts
+    // on as it goes.
+    if (single) return false;
+    ++beyond;
     return true;
   });
   if (!walked) return std::unexpected(walked.error());
-  if (over) return std::optional<std::vector<std::int64_t>>{};
-  return std::optional<std::vector<std::int64_t>>(std::move(rowids));
+  if (!over) {
+    const std::uint64_t n = rowids.size();
+    return MatchRead{n, std::move(rowids)};
+  }
+  if (!single) return MatchRead{cap + beyond, std::nullopt};
+  const auto parts = m.parts();
+  const auto& [table, expression] = parts.front();
+  auto rest = conn.prepare(fmt::format("SELECT COUNT(*) FROM {} WHERE {} MATCH ?1 AND rowid > ?2", table, table));
+  if (!rest) return std::unexpected(rest.error());
+  if (auto bound = rest->bind_text(1, std::string_view(expression)); !bound) return std::unexpected(bound.error());
+  if (auto bound = rest->bind_int64(2, rowids.back()); !bound) return std::unexpected(bound.error());
+  auto n = sqlite::read_one_row(*rest, [](const sqlite::Statement& row) { return row.column_uint64(0); });
+  if (!n) return std::unexpected(n.error());
+  return MatchRead{rowids.size() + *n, std::nullopt};
 }
 
 }  // namespace jorvabel::storage::database::plans

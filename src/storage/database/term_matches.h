@@ -49,9 +49,16 @@ void add_match_conditions(const Matches& m, MatchJoin join, std::string_view row
 // alone for one MATCH, of the rowids both hold for two.
 error::Result<std::uint64_t> match_count(sqlite::Connection& conn, const Matches& m);
 
-// The rowids `m` selects, ascending, or none when there are more than `cap`
-// (then they are better counted than read).
-error::Result<std::optional<std::vector<std::int64_t>>> match_rowids(sqlite::Connection& conn, const Matches& m,
-                                                                     std::uint64_t cap);
+// What one read of the matches found: their number, and the rowids
+// themselves (ascending) unless there were more than the cap.
+struct MatchRead {
+  std::uint64_t count = 0;
+  std::optional<std::vector<std::int64_t>> rowids;
+};
+
+// The matches of `m`, read once: the rowids while there are at most `cap`
+// of them; past the cap the rest are counted, not kept (they are better
+// counted than read), from where the read stopped.
+error::Result<MatchRead> match_rowids(sqlite::Connection& conn, const Matches& m, std::uint64_t cap);
 
 }  // namespace jorvabel::storage::database::plans

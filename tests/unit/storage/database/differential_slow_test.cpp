@@ -62,10 +62,15 @@ class Lcg {
   std::uint64_t state_;
 };
 
+// The long words of a history in which each is in about a third of the
+// clips, as "https" or a project's name are in real ones.
+const std::vector<std::string> kFrequentWords = {"xylophonist", "kumquat"};
+
 // Captures `count` clips with distinct times from minute `first_minute` on,
 // some of them again (a refresh that moves the clip and changes its source),
-// then stars and uses some.
-void fill(Database& db, int count, std::uint64_t seed, int first_minute) {
+// then stars and uses some. `frequent`: each of kFrequentWords goes into
+// about a third of the clips.
+void fill(Database& db, int count, std::uint64_t seed, int first_minute, bool frequent = false) {
   Lcg rng(seed);
   std::vector<history::model::NewClip> stored;
   for (int i = 0; i < count; ++i) {
@@ -75,6 +80,11 @@ void fill(Database& db, int count, std::uint64_t seed, int first_minute) {
     for (std::size_t w = 0; w < words; ++w) {
       if (w > 0) text += rng.below(9) == 0 ? std::string(1, '\0') : std::string(" ");
       text += kWords[rng.below(kWords.size())];
+    }
+    if (frequent) {
+      for (const std::string& word : kFrequentWords) {
+        if (rng.below(3) == 0) text = rng.below(2) == 0 ? word + " " + text : text + word;
+      }
     }
     const std::size_t kind = rng.below(10);
     clip.content_type = kind < 6 ? ContentType::Text : kind < 8 ? ContentType::Link : kind < 9 ? ContentType::Image
@@ -261,6 +271,59 @@ TEST(DifferentialJoins, EveryJoinAnswersAsTheReference) {
           ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
           EXPECT_EQ(ids_and_total(*ours), want) << describe(q) << " join " << static_cast<int>(join);
         }
+      }
+    }
+  }
+}
+
+// Words in a third of the clips: more matches than the plans keep aside,
+// read in one pass that counts past what it keeps. Every join, and the
+// read's count at every cap around the number of matches, against the
+// reference.
+TEST(DifferentialFrequentWords, EveryJoinAndCapAnswersAsTheReference) {
+  auto db = Database::in_memory();
+  ASSERT_TRUE(db.has_value());
+  fill(**db, 300, 31, 0, true);
+  const std::vector<std::string> texts = {"xylophonist", "kumquat", "ophoni", "kumquat the", "ku",
+                                          "xylophonist kumquat", "kumquat ku", "stkumq", "KUMQUAT"};
+  for (const std::string& text : texts) {
+    for (const Filters& f : kShortFilters) expect_same_answers(**db, text, f);
+    for (const auto& [page, size] : {std::pair{1u, 10u}, std::pair{7u, 10u}}) {
+      const HistoryQuery q = make_query(text, {}, page, size);
+      auto conn = (*db)->connection_for_tests();
+      ASSERT_TRUE(conn.has_value());
+      const reference::Page want = reference::page(**conn, q);
+      for (const auto join : {plans::MatchJoin::Lookup, plans::MatchJoin::Walk, plans::MatchJoin::Probe}) {
+        auto ours = plans::query_history(**conn, q, true, join);
+        ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
+        EXPECT_EQ(ids_and_total(*ours), want) << describe(q) << " join " << static_cast<int>(join);
+      }
+    }
+  }
+
+  // One MATCH (counted on from where the read stopped) and two (a merge
+  // that counts on as it goes).
+  const std::vector<plans::Matches> matches = {{"\"kumquat\"", std::nullopt},
+                                               {"\"xylophonist\" AND \"kumquat\"", std::nullopt},
+                                               {"\"kumquat\"", "\"ku\""}};
+  auto conn = (*db)->connection_for_tests();
+  ASSERT_TRUE(conn.has_value());
+  for (const plans::Matches& m : matches) {
+    auto all = plans::match_rowids(**conn, m, 1'000'000);
+    ASSERT_TRUE(all.has_value() && all->rowids.has_value());
+    const std::uint64_t n = all->count;
+    ASSERT_EQ(n, all->rowids->size());
+    ASSERT_GT(n, 15u) << "a third of the clips (a ninth for both words)";
+    auto counted = plans::match_count(**conn, m);
+    ASSERT_TRUE(counted.has_value());
+    EXPECT_EQ(*counted, n);
+    for (const std::uint64_t cap : {std::uint64_t{0}, std::uint64_t{1}, n / 2, n - 1, n, n + 1}) {
+      auto read = plans::match_rowids(**conn, m, cap);
+      ASSERT_TRUE(read.has_value()) << read.error().message();
+      EXPECT_EQ(read->count, n) << "cap " << cap;
+      EXPECT_EQ(read->rowids.has_value(), cap >= n) << "cap " << cap;
+      if (read->rowids) {
+        EXPECT_EQ(*read->rowids, *all->rowids) << "cap " << cap;
       }
     }
   }
