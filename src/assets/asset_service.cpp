@@ -3,8 +3,8 @@
 #include "assets/builtin_icons.h"
 #include "assets/data_url.h"
 #include "assets/file_facts.h"
-#include "assets/platform/picture.h"
-#include "assets/platform/source_app_icon.h"
+#include "assets/desktop/picture.h"
+#include "assets/desktop/source_app_icon.h"
 #include "history/path.h"
 #include "support/log.h"
 
@@ -23,7 +23,7 @@ std::optional<std::filesystem::path> file_entry(const history::model::ClipDetail
 
 AssetService::AssetService(history::service::HistoryService history_service)
     : AssetService(std::move(history_service),
-                   [](std::string_view source_id) { return platform::source_app_icon(source_id); }) {}
+                   [](std::string_view source_id) { return desktop::source_app_icon(source_id); }) {}
 
 AssetService::AssetService(history::service::HistoryService history_service, IconSource icon_source)
     : history_service_(std::move(history_service)),
@@ -36,7 +36,7 @@ error::Result<PreviewResource> AssetService::asset(std::string_view id) const {
   if (!clip) return std::unexpected(clip.error());
   auto flavors = db->get_flavors(id);
   if (!flavors) return std::unexpected(flavors.error());
-  return PreviewResource::picture(platform::preview_asset(*flavors, file_entry(*clip, 0)));
+  return PreviewResource::picture(desktop::preview_asset(*flavors, file_entry(*clip, 0)));
 }
 
 error::Result<PreviewResource> AssetService::thumbnail(std::string_view id) const {
@@ -44,7 +44,7 @@ error::Result<PreviewResource> AssetService::thumbnail(std::string_view id) cons
   if (auto clip = db->get_clip(id); !clip) return std::unexpected(clip.error());
   auto flavors = db->get_flavors(id);
   if (!flavors) return std::unexpected(flavors.error());
-  return PreviewResource::picture(platform::thumbnail_asset(*flavors));
+  return PreviewResource::picture(desktop::thumbnail_asset(*flavors));
 }
 
 error::Result<PreviewResource> AssetService::file_asset(std::string_view id, std::uint64_t index) const {
@@ -59,7 +59,7 @@ error::Result<PreviewResource> AssetService::file_asset(std::string_view id, std
   const auto path = file_entry(*clip, index);
   if (!path) return PreviewResource{};
   const FileFacts facts = probe_file(*path);
-  return PreviewResource{.data_url = platform::preview_asset(*flavors, path),
+  return PreviewResource{.data_url = desktop::preview_asset(*flavors, path),
                          .byte_size = facts.byte_size,
                          .access_denied = facts.access_denied,
                          .is_directory = facts.is_directory};

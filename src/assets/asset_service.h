@@ -31,7 +31,7 @@ class AssetService {
 
   // Keeps a copy of the environment's history service, used only for its
   // database (reads; the lifecycle mutex is never taken), with an empty icon
-  // cache and the desktop's icon look-up (platform::source_app_icon).
+  // cache and the desktop's icon look-up (desktop::source_app_icon).
   explicit AssetService(history::service::HistoryService history_service);
   // The same with another icon look-up, for tests.
   AssetService(history::service::HistoryService history_service, IconSource icon_source);

@@ -62,9 +62,9 @@ struct ArgReader<history::model::HistoryQuery> {
 };
 
 template <>
-struct ArgReader<::jorvabel::settings::model::Settings> {
-  static std::expected<::jorvabel::settings::model::Settings, support::json::Error> read(const support::json::Value& v) {
-    return ::jorvabel::settings::model::read_settings(v);
+struct ArgReader<settings::model::Settings> {
+  static std::expected<settings::model::Settings, support::json::Error> read(const support::json::Value& v) {
+    return settings::model::read_settings(v);
   }
 };
 

@@ -1,6 +1,6 @@
 #include "commands/dispatch.h"
 #include "commands/rows.h"
-#include "commands/settings/settings_commands.h"
+#include "commands/settings_page/settings_commands.h"
 #include "runtime/identity.h"
 #include "state/app_state.h"
 #include "workflows/clip_actions/apply_retention.h"
@@ -11,7 +11,7 @@ namespace jorvabel::commands {
 namespace {
 
 using state::AppState;
-namespace body = commands::settings;
+namespace body = commands::settings_page;
 
 // A command that opens one fixed page.
 Row page_row(std::string name, std::string_view address) {
@@ -27,7 +27,7 @@ void add_settings_rows(CommandTable& table) {
       Shared<AppState>{}));
   table.add(sync_row(
       "update_settings",
-      [](runtime::App& app, AppState& state, ::jorvabel::settings::model::Settings requested) {
+      [](runtime::App& app, AppState& state, settings::model::Settings requested) {
         // The retention pass of a save runs over the environment in force
         // with the new limits, as a capture's does.
         auto retention = [&app](const state::HistoryEnvironment& env, std::optional<std::uint32_t> days,
@@ -38,7 +38,7 @@ void add_settings_rows(CommandTable& table) {
         return reply(workflows::settings_update::update(app, state.settings_service, state.history_runtime, retention,
                                                         std::move(requested)));
       },
-      Shared<AppState>{}, Arg<::jorvabel::settings::model::Settings>{"settings"}));
+      Shared<AppState>{}, Arg<settings::model::Settings>{"settings"}));
 
   table.add(sync_row(
       "record_update_check",

@@ -14,7 +14,7 @@ namespace jorvabel::preview {
 
 namespace fs = std::filesystem;
 
-error::Result<fs::path> cached_preview_dir(const ::jorvabel::platform::Directories& dirs,
+error::Result<fs::path> cached_preview_dir(const platform::Directories& dirs,
                                            std::string_view cache_namespace) {
   auto cache = dirs.cache_dir();
   if (!cache) return std::unexpected(cache.error());  // Platform with the resolver's text
@@ -39,7 +39,7 @@ std::optional<support::fd::UniqueFd> open_own_dir(const fs::path& path) {
 
 }  // namespace
 
-error::Result<std::optional<support::fd::UniqueFd>> open_preview_dir(const ::jorvabel::platform::Directories& dirs,
+error::Result<std::optional<support::fd::UniqueFd>> open_preview_dir(const platform::Directories& dirs,
                                                                      std::string_view cache_namespace, bool create) {
   auto dir = cached_preview_dir(dirs, cache_namespace);
   if (!dir) return std::unexpected(dir.error());
@@ -60,7 +60,7 @@ error::Result<std::optional<support::fd::UniqueFd>> open_preview_dir(const ::jor
   return std::unexpected(error::AppError::platform(fmt::format("{}: not a folder of this user", dir->string())));
 }
 
-error::Result<PreviewFile> preview_path(const ::jorvabel::platform::Directories& dirs,
+error::Result<PreviewFile> preview_path(const platform::Directories& dirs,
                                         std::string_view cache_namespace, std::string_view stem,
                                         std::string_view extension) {
   auto dir = cached_preview_dir(dirs, cache_namespace);

@@ -16,7 +16,7 @@ namespace jorvabel::preview {
 
 // The cache directory joined with `cache_namespace`; Platform with the
 // resolver's text when the cache directory cannot be resolved.
-error::Result<std::filesystem::path> cached_preview_dir(const ::jorvabel::platform::Directories& dirs,
+error::Result<std::filesystem::path> cached_preview_dir(const platform::Directories& dirs,
                                                         std::string_view cache_namespace);
 
 // One preview file: the preview folder opened, and the file's name in it.
@@ -35,12 +35,12 @@ struct PreviewFile {
 // removed (a link itself, never what it names) and a new folder made;
 // without, none answers that there is no folder of ours (missing or not
 // ours). Platform with the resolver's or the system's text on failure.
-error::Result<std::optional<support::fd::UniqueFd>> open_preview_dir(const ::jorvabel::platform::Directories& dirs,
+error::Result<std::optional<support::fd::UniqueFd>> open_preview_dir(const platform::Directories& dirs,
                                                                      std::string_view cache_namespace, bool create);
 
 // The preview file "<stem>.<extension>" in the opened (and made where
 // needed) preview folder. `stem` must be a safe file stem.
-error::Result<PreviewFile> preview_path(const ::jorvabel::platform::Directories& dirs,
+error::Result<PreviewFile> preview_path(const platform::Directories& dirs,
                                         std::string_view cache_namespace, std::string_view stem,
                                         std::string_view extension);
 

@@ -10,7 +10,7 @@
 
 #include "history/path.h"
 #include "preview/cache_paths.h"
-#include "preview/platform/quicklook.h"
+#include "preview/quicklook.h"
 #include "preview/window_title.h"
 #include "support/fd.h"
 #include "support/uuid.h"
@@ -122,7 +122,7 @@ error::Result<void> ExternalPreviewService::publish_preview(std::string_view id,
   return {};
 }
 
-error::Result<void> ExternalPreviewService::delete_cached(const ::jorvabel::platform::Directories& dirs,
+error::Result<void> ExternalPreviewService::delete_cached(const platform::Directories& dirs,
                                                           std::string_view id) const {
   if (!is_safe_file_stem(id)) return {};
   auto dir = open_preview_dir(dirs, cache_namespace_, false);
@@ -133,7 +133,7 @@ error::Result<void> ExternalPreviewService::delete_cached(const ::jorvabel::plat
   return remove_if_present((*dir)->get(), stem + ".txt");
 }
 
-error::Result<void> ExternalPreviewService::clear_cached(const ::jorvabel::platform::Directories& dirs) const {
+error::Result<void> ExternalPreviewService::clear_cached(const platform::Directories& dirs) const {
   auto dir = cached_preview_dir(dirs, cache_namespace_);
   if (!dir) return std::unexpected(dir.error());
   std::error_code ec;
@@ -142,7 +142,7 @@ error::Result<void> ExternalPreviewService::clear_cached(const ::jorvabel::platf
   return {};
 }
 
-error::Result<bool> ExternalPreviewService::toggle(const ::jorvabel::platform::Platform& app,
+error::Result<bool> ExternalPreviewService::toggle(const platform::Platform& app,
                                                    window::PreviewState& preview_state, std::string_view id,
                                                    std::uint64_t index) const {
   const auto& db = history_service_.database();
@@ -190,17 +190,17 @@ error::Result<bool> ExternalPreviewService::toggle(const ::jorvabel::platform::P
     }
   }
   // The window is titled for the clip, not for the preview file's name.
-  return platform::toggle_quicklook(app, preview_state, path, window_title(*clip, static_cast<std::size_t>(index)));
+  return toggle_quicklook(app, preview_state, path, window_title(*clip, static_cast<std::size_t>(index)));
 }
 
-error::Result<bool> ExternalPreviewService::toggle_onboarding_example(const ::jorvabel::platform::Platform& app,
+error::Result<bool> ExternalPreviewService::toggle_onboarding_example(const platform::Platform& app,
                                                                       window::PreviewState& preview_state,
                                                                       GuideExample example) const {
   const GuideExampleFile file = guide_example_file(example);
   auto target = preview_path(*app.directories, cache_namespace_, file.stem, file.extension);
   if (!target) return std::unexpected(target.error());
   if (auto r = replace_file(*target, file.bytes); !r) return std::unexpected(r.error());
-  return platform::toggle_quicklook(app, preview_state, target->path);
+  return toggle_quicklook(app, preview_state, target->path);
 }
 
 }  // namespace jorvabel::preview

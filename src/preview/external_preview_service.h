@@ -67,29 +67,29 @@ class ExternalPreviewService {
   // is no error. An id
   // that is not a safe file stem names no preview file and touches nothing.
   // Callers hold the lifecycle mutex. Platform for other I/O failures.
-  error::Result<void> delete_cached(const ::jorvabel::platform::Directories& dirs, std::string_view id) const;
+  error::Result<void> delete_cached(const platform::Directories& dirs, std::string_view id) const;
 
   // Removes the whole cache subdirectory; none there is success. An entry is
   // removed, never followed, when it is a symbolic link. Takes no lock.
-  error::Result<void> clear_cached(const ::jorvabel::platform::Directories& dirs) const;
+  error::Result<void> clear_cached(const platform::Directories& dirs) const;
 
   // Opens link clip `id` with the default application, without waiting:
   // its plain text (else its preview) as link_text gives it (the origin with
   // `origin_only`, else the whole URL). NotFound for no clip; Validation
   // "clip is not a link record", "link is not a valid URL", "link must use
   // http or https"; Platform with the opener's text.
-  error::Result<void> open_link(::jorvabel::platform::Opener& opener, std::string_view id, bool origin_only) const;
+  error::Result<void> open_link(platform::Opener& opener, std::string_view id, bool origin_only) const;
 
   // Opens clip `id` in the preview window; `index` picks the file of a file
   // clip. Publishes the preview file first (text and image clips). NotFound
   // for no clip, an image without PNG data, a file index out of range or a
-  // file that cannot be examined; otherwise as platform::toggle_quicklook.
-  error::Result<bool> toggle(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
+  // file that cannot be examined; otherwise as toggle_quicklook.
+  error::Result<bool> toggle(const platform::Platform& app, window::PreviewState& preview_state,
                              std::string_view id, std::uint64_t index) const;
 
   // Writes the guide example's file (replacing any earlier one) and opens it
-  // as platform::toggle_quicklook does. Platform for I/O failures.
-  error::Result<bool> toggle_onboarding_example(const ::jorvabel::platform::Platform& app,
+  // as toggle_quicklook does. Platform for I/O failures.
+  error::Result<bool> toggle_onboarding_example(const platform::Platform& app,
                                                 window::PreviewState& preview_state, GuideExample example) const;
 
   const history::service::HistoryService& history_service() const { return history_service_; }

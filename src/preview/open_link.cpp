@@ -3,7 +3,7 @@
 
 namespace jorvabel::preview {
 
-error::Result<void> ExternalPreviewService::open_link(::jorvabel::platform::Opener& opener, std::string_view id,
+error::Result<void> ExternalPreviewService::open_link(platform::Opener& opener, std::string_view id,
                                                       bool origin_only) const {
   auto clip = history_service_.database()->get_clip(id);
   if (!clip) return std::unexpected(clip.error());

@@ -18,7 +18,7 @@
 #include "common/temp_dir.h"
 #include "history/service/history_service.h"
 #include "image/codec.h"
-#include "platform/headless/job_queue.h"
+#include "platform/headless/main_loop.h"
 #include "platform/linux/preview_window.h"
 #include "preview/external_preview_service.h"
 #include "storage/database/database.h"
@@ -78,7 +78,7 @@ class PreviewWindowX11 : public tests::common::TempDirTest {
     history.emplace(database);
     service.emplace(preview::ExternalPreviewService::with_cache_namespace(*history, "external-preview"));
     window = std::make_shared<platform::linux_desktop::GtkPreviewWindow>();
-    jobs = std::make_shared<platform::headless::HeadlessJobQueue>();
+    jobs = std::make_shared<platform::headless::HeadlessMainLoop>();
     app.directories = std::make_shared<TestDirectories>(dir());
     app.main_loop = jobs;
     app.preview_window = window;
@@ -151,7 +151,7 @@ class PreviewWindowX11 : public tests::common::TempDirTest {
   std::optional<history::service::HistoryService> history;
   std::optional<preview::ExternalPreviewService> service;
   std::shared_ptr<platform::linux_desktop::GtkPreviewWindow> window;
-  std::shared_ptr<platform::headless::HeadlessJobQueue> jobs;
+  std::shared_ptr<platform::headless::HeadlessMainLoop> jobs;
   platform::Platform app;
   window::PreviewState preview_state;
 };

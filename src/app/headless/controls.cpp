@@ -243,7 +243,7 @@ void frontmost(Driver& d, const std::string& id, const Object& line) {
 // A count above 32 bits or a process id above INT32_MAX is a bad line, not
 // a smaller number.
 void activation(Driver& d, const std::string& id, const Object& line) {
-  using Script = platform::headless::Workspace;
+  using Script = platform::headless::HeadlessWorkspace;
   std::optional<Script::Activation> next;
   const auto* after = member(line, "after");
   const auto* third = member(line, "third");
@@ -380,7 +380,7 @@ Value inspect(Driver& d) {
 
 std::optional<std::string> switch_failure(Fakes& f, std::string_view service, std::string_view operation,
                                           const std::string& text, bool on) {
-  using Op = platform::headless::FakePasteboard::Operation;
+  using Op = platform::headless::HeadlessPasteboard::Operation;
   bool known = false;
   if (service == "hotkeys") {
     known = on ? f.hotkeys->fail(operation, text) : f.hotkeys->unfail(operation);

@@ -1,6 +1,6 @@
 #include "commands/preview/preview.h"
 
-#include "preview/platform/quicklook.h"
+#include "preview/quicklook.h"
 #include "support/log.h"
 
 namespace jorvabel::commands::preview {
@@ -11,7 +11,7 @@ constexpr std::string_view kLogTarget = "jorvabel_lib::commands::preview";
 
 using workflows::preview_clip::PreviewOutcome;
 
-error::Result<PreviewOutcome> preview_clip(const ::jorvabel::platform::Platform& app, const state::AppState& state,
+error::Result<PreviewOutcome> preview_clip(const platform::Platform& app, const state::AppState& state,
                                            window::PreviewState& preview_state, std::string_view id,
                                            std::optional<std::uint64_t> index) {
   support::log::info(kLogTarget, "preview requested: index={}", index.value_or(0));
@@ -20,13 +20,13 @@ error::Result<PreviewOutcome> preview_clip(const ::jorvabel::platform::Platform&
   });
 }
 
-error::Result<PreviewOutcome> preview_onboarding_example(const ::jorvabel::platform::Platform& app,
+error::Result<PreviewOutcome> preview_onboarding_example(const platform::Platform& app,
                                                          const state::AppState& state,
                                                          window::PreviewState& preview_state,
                                                          ::jorvabel::preview::GuideExample example, bool open) {
   return state.history_runtime.with_current([&](const state::HistoryEnvironment& env) -> error::Result<PreviewOutcome> {
     if (preview_state.open.load()) {
-      if (auto closed = ::jorvabel::preview::platform::close_quicklook(app, preview_state); !closed) {
+      if (auto closed = ::jorvabel::preview::close_quicklook(app, preview_state); !closed) {
         return std::unexpected(closed.error());
       }
     }

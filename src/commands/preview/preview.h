@@ -17,7 +17,7 @@ namespace jorvabel::commands::preview {
 
 // Logs INFO "preview requested: index=<index or 0>", then runs the preview
 // workflow against the environment in force.
-error::Result<workflows::preview_clip::PreviewOutcome> preview_clip(const ::jorvabel::platform::Platform& app,
+error::Result<workflows::preview_clip::PreviewOutcome> preview_clip(const platform::Platform& app,
                                                                     const state::AppState& state,
                                                                     window::PreviewState& preview_state,
                                                                     std::string_view id,
@@ -27,7 +27,7 @@ error::Result<workflows::preview_clip::PreviewOutcome> preview_clip(const ::jorv
 // else opens the example: NativeOpened. Errors pass unchanged (NotFound and
 // Validation are not turned into NotPreviewable here).
 error::Result<workflows::preview_clip::PreviewOutcome> preview_onboarding_example(
-    const ::jorvabel::platform::Platform& app, const state::AppState& state, window::PreviewState& preview_state,
+    const platform::Platform& app, const state::AppState& state, window::PreviewState& preview_state,
     ::jorvabel::preview::GuideExample example, bool open);
 
 }  // namespace jorvabel::commands::preview

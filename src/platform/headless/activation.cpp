@@ -4,7 +4,7 @@
 
 namespace jorvabel::platform::headless {
 
-HeadlessActivation::HeadlessActivation(std::shared_ptr<HeadlessWindows> windows) : windows_(std::move(windows)) {}
+HeadlessActivation::HeadlessActivation(std::shared_ptr<HeadlessPanelWindows> windows) : windows_(std::move(windows)) {}
 
 void HeadlessActivation::set_policy(ActivationPolicy policy) {
   std::lock_guard lock(mutex_);

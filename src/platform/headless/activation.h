@@ -16,7 +16,7 @@ namespace jorvabel::platform::headless {
 class HeadlessActivation : public Activation {
  public:
   // Active while one of `windows` is key. Policy Regular at first.
-  explicit HeadlessActivation(std::shared_ptr<HeadlessWindows> windows);
+  explicit HeadlessActivation(std::shared_ptr<HeadlessPanelWindows> windows);
 
   void set_policy(ActivationPolicy policy) override;
   ActivationPolicy policy() const override;
@@ -38,7 +38,7 @@ class HeadlessActivation : public Activation {
   // Calls the watcher held in `watcher` outside the lock; false when none.
   bool call(std::function<void()> HeadlessActivation::*watcher);
 
-  std::shared_ptr<HeadlessWindows> windows_;
+  std::shared_ptr<HeadlessPanelWindows> windows_;
   FailSwitch failures_{{"watch_outside_clicks"}};
   mutable std::mutex mutex_;
   ActivationPolicy policy_ = ActivationPolicy::Regular;

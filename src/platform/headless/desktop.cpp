@@ -9,16 +9,16 @@ namespace jorvabel::platform::headless {
 
 HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
     : screens(std::make_shared<HeadlessScreens>()),
-      windows(std::make_shared<HeadlessWindows>(screens)),
+      windows(std::make_shared<HeadlessPanelWindows>(screens)),
       activation(std::make_shared<HeadlessActivation>(windows)),
       status_item(std::make_shared<HeadlessStatusItem>()),
       hotkeys(std::make_shared<HeadlessHotkeys>()),
       login_item(std::make_shared<HeadlessLoginItem>()),
       opener(std::make_shared<HeadlessOpener>()),
       haptics(std::make_shared<HeadlessHaptics>()),
-      workspace(std::make_shared<Workspace>(static_cast<std::int32_t>(::getpid()))),
-      keys(std::make_shared<KeyInjector>()),
-      pasteboard(std::make_shared<FakePasteboard>()),
+      workspace(std::make_shared<HeadlessWorkspace>(static_cast<std::int32_t>(::getpid()))),
+      keys(std::make_shared<HeadlessKeyInjector>()),
+      pasteboard(std::make_shared<HeadlessPasteboard>()),
       preview_window(std::make_shared<HeadlessPreviewWindow>()),
       page_shell(std::make_shared<HeadlessPageShell>()),
       clock(std::move(clock_)) {}

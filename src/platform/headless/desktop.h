@@ -49,16 +49,16 @@ struct HeadlessDesktop {
   void install(Platform& platform) const;
 
   std::shared_ptr<HeadlessScreens> screens;
-  std::shared_ptr<HeadlessWindows> windows;
+  std::shared_ptr<HeadlessPanelWindows> windows;
   std::shared_ptr<HeadlessActivation> activation;
   std::shared_ptr<HeadlessStatusItem> status_item;
   std::shared_ptr<HeadlessHotkeys> hotkeys;
   std::shared_ptr<HeadlessLoginItem> login_item;
   std::shared_ptr<HeadlessOpener> opener;
   std::shared_ptr<HeadlessHaptics> haptics;
-  std::shared_ptr<Workspace> workspace;
-  std::shared_ptr<KeyInjector> keys;
-  std::shared_ptr<FakePasteboard> pasteboard;
+  std::shared_ptr<HeadlessWorkspace> workspace;
+  std::shared_ptr<HeadlessKeyInjector> keys;
+  std::shared_ptr<HeadlessPasteboard> pasteboard;
   std::shared_ptr<HeadlessPreviewWindow> preview_window;
   std::shared_ptr<HeadlessPageShell> page_shell;
   std::shared_ptr<Clock> clock;

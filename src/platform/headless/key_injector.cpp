@@ -2,12 +2,12 @@
 
 namespace jorvabel::platform::headless {
 
-KeyPermission KeyInjector::permission() {
+KeyPermission HeadlessKeyInjector::permission() {
   std::lock_guard lock(mutex_);
   return permission_;
 }
 
-bool KeyInjector::post_paste(PasteChord chord) {
+bool HeadlessKeyInjector::post_paste(PasteChord chord) {
   std::lock_guard lock(mutex_);
   if (fail_post_) return false;
   switch (chord) {
@@ -18,17 +18,17 @@ bool KeyInjector::post_paste(PasteChord chord) {
   return true;
 }
 
-void KeyInjector::set_permission(KeyPermission permission) {
+void HeadlessKeyInjector::set_permission(KeyPermission permission) {
   std::lock_guard lock(mutex_);
   permission_ = permission;
 }
 
-void KeyInjector::fail_post(bool fail) {
+void HeadlessKeyInjector::fail_post(bool fail) {
   std::lock_guard lock(mutex_);
   fail_post_ = fail;
 }
 
-std::vector<std::string> KeyInjector::posted() const {
+std::vector<std::string> HeadlessKeyInjector::posted() const {
   std::lock_guard lock(mutex_);
   return posted_;
 }

@@ -9,7 +9,7 @@
 
 namespace jorvabel::platform::headless {
 
-class KeyInjector final : public platform::KeyInjector {
+class HeadlessKeyInjector final : public platform::KeyInjector {
  public:
   KeyPermission permission() override;
   // Records "ctrl+v", "ctrl+shift+v" or "shift+insert", unless posting

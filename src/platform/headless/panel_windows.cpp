@@ -20,26 +20,26 @@ std::optional<Screen> screen_holding(HeadlessScreens& screens, Rect frame) {
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow(HeadlessWindows& owner, std::string label, Rect frame)
+HeadlessPanelWindow::HeadlessPanelWindow(HeadlessPanelWindows& owner, std::string label, Rect frame)
     : owner_(owner), label_(std::move(label)), failures_(window_operations()), frame_(frame) {}
 
-FocusHandler HeadlessWindow::handler() const {
+FocusHandler HeadlessPanelWindow::handler() const {
   std::lock_guard lock(mutex_);
   return focus_handler_;
 }
 
-error::Result<bool> HeadlessWindow::is_focused() {
+error::Result<bool> HeadlessPanelWindow::is_focused() {
   if (auto failed = failures_.check("is_focused"); !failed) return std::unexpected(failed.error());
   return is_key();
 }
 
-error::Result<bool> HeadlessWindow::is_visible() {
+error::Result<bool> HeadlessPanelWindow::is_visible() {
   if (auto failed = failures_.check("is_visible"); !failed) return std::unexpected(failed.error());
   std::lock_guard lock(mutex_);
   return visible_;
 }
 
-error::Result<Size> HeadlessWindow::inner_size() {
+error::Result<Size> HeadlessPanelWindow::inner_size() {
   if (auto failed = failures_.check("inner_size"); !failed) return std::unexpected(failed.error());
   Rect f = frame();
   double scale = 1.0;
@@ -49,18 +49,18 @@ error::Result<Size> HeadlessWindow::inner_size() {
   return Size{f.width * scale, (f.height - bar) * scale};
 }
 
-error::Result<double> HeadlessWindow::scale_factor() {
+error::Result<double> HeadlessPanelWindow::scale_factor() {
   if (auto failed = failures_.check("scale_factor"); !failed) return std::unexpected(failed.error());
   auto monitor = screen_holding(*owner_.screens_, frame());
   return monitor ? monitor->scale_factor : 1.0;
 }
 
-error::Result<std::optional<Screen>> HeadlessWindow::current_monitor() {
+error::Result<std::optional<Screen>> HeadlessPanelWindow::current_monitor() {
   if (auto failed = failures_.check("current_monitor"); !failed) return std::unexpected(failed.error());
   return screen_holding(*owner_.screens_, frame());
 }
 
-error::Result<void> HeadlessWindow::set_inner_size(Size logical) {
+error::Result<void> HeadlessPanelWindow::set_inner_size(Size logical) {
   if (auto failed = failures_.check("set_inner_size"); !failed) return failed;
   std::lock_guard lock(mutex_);
   frame_.width = logical.width;
@@ -68,7 +68,7 @@ error::Result<void> HeadlessWindow::set_inner_size(Size logical) {
   return {};
 }
 
-error::Result<void> HeadlessWindow::center() {
+error::Result<void> HeadlessPanelWindow::center() {
   if (auto failed = failures_.check("center"); !failed) return failed;
   auto monitor = screen_holding(*owner_.screens_, frame());
   if (!monitor) monitor = owner_.screens_->main_screen();
@@ -79,19 +79,19 @@ error::Result<void> HeadlessWindow::center() {
   return {};
 }
 
-error::Result<void> HeadlessWindow::focus_webview() {
+error::Result<void> HeadlessPanelWindow::focus_webview() {
   if (auto failed = failures_.check("focus_webview"); !failed) return failed;
   std::lock_guard lock(mutex_);
   webview_focused_ = true;
   return {};
 }
 
-void HeadlessWindow::set_decorated(bool decorated) {
+void HeadlessPanelWindow::set_decorated(bool decorated) {
   std::lock_guard lock(mutex_);
   decorated_ = decorated;
 }
 
-void HeadlessWindow::show_and_focus() {
+void HeadlessPanelWindow::show_and_focus() {
   {
     std::lock_guard lock(mutex_);
     visible_ = true;
@@ -99,41 +99,41 @@ void HeadlessWindow::show_and_focus() {
   owner_.hand_key_to(label_);
 }
 
-void HeadlessWindow::set_focus_handler(FocusHandler handler) {
+void HeadlessPanelWindow::set_focus_handler(FocusHandler handler) {
   std::lock_guard lock(mutex_);
   focus_handler_ = std::move(handler);
 }
 
-error::Result<void> HeadlessWindow::make_panel() {
+error::Result<void> HeadlessPanelWindow::make_panel() {
   if (auto failed = failures_.check("make_panel"); !failed) return failed;
   std::lock_guard lock(mutex_);
   panel_ = true;
   return {};
 }
 
-bool HeadlessWindow::is_panel() const {
+bool HeadlessPanelWindow::is_panel() const {
   std::lock_guard lock(mutex_);
   return panel_;
 }
 
-void HeadlessWindow::set_collection_behavior(std::uint64_t behavior) {
+void HeadlessPanelWindow::set_collection_behavior(std::uint64_t behavior) {
   std::lock_guard lock(mutex_);
   collection_behavior_ = behavior;
 }
 
-void HeadlessWindow::set_style_mask(std::uint64_t mask) {
+void HeadlessPanelWindow::set_style_mask(std::uint64_t mask) {
   std::lock_guard lock(mutex_);
   style_mask_ = mask;
 }
 
-bool HeadlessWindow::set_prevents_activation() {
+bool HeadlessPanelWindow::set_prevents_activation() {
   if (failures_.failure("prevents_activation")) return false;
   std::lock_guard lock(mutex_);
   prevents_activation_ = true;
   return true;
 }
 
-void HeadlessWindow::show_and_make_key() {
+void HeadlessPanelWindow::show_and_make_key() {
   {
     std::lock_guard lock(mutex_);
     visible_ = true;
@@ -141,7 +141,7 @@ void HeadlessWindow::show_and_make_key() {
   if (!failures_.failure("make_key")) owner_.hand_key_to(label_);
 }
 
-void HeadlessWindow::order_out() {
+void HeadlessPanelWindow::order_out() {
   if (failures_.failure("order_out")) return;
   {
     std::lock_guard lock(mutex_);
@@ -161,7 +161,7 @@ void HeadlessWindow::order_out() {
   }
 }
 
-bool HeadlessWindow::is_key() {
+bool HeadlessPanelWindow::is_key() {
   {
     std::lock_guard lock(mutex_);
     if (!visible_) return false;
@@ -169,57 +169,57 @@ bool HeadlessWindow::is_key() {
   return owner_.key_label() == label_;
 }
 
-Rect HeadlessWindow::frame() {
+Rect HeadlessPanelWindow::frame() {
   std::lock_guard lock(mutex_);
   return frame_;
 }
 
-Size HeadlessWindow::frame_size_for_content(Size content) {
+Size HeadlessPanelWindow::frame_size_for_content(Size content) {
   std::lock_guard lock(mutex_);
   return {content.width, content.height + (decorated_ ? title_bar_height_ : 0)};
 }
 
-void HeadlessWindow::set_frame(Rect frame) {
+void HeadlessPanelWindow::set_frame(Rect frame) {
   std::lock_guard lock(mutex_);
   frame_ = frame;
 }
 
-void HeadlessWindow::set_title_bar_height(double height) {
+void HeadlessPanelWindow::set_title_bar_height(double height) {
   std::lock_guard lock(mutex_);
   title_bar_height_ = height;
 }
 
-WindowSnapshot HeadlessWindow::snapshot() const {
+WindowSnapshot HeadlessPanelWindow::snapshot() const {
   bool key = owner_.key_label() == label_;
   std::lock_guard lock(mutex_);
   return {label_,      visible_,    visible_ && key,      frame_,          decorated_,
           panel_,      collection_behavior_, style_mask_, prevents_activation_, webview_focused_};
 }
 
-HeadlessWindows::HeadlessWindows(std::shared_ptr<HeadlessScreens> screens) : screens_(std::move(screens)) {
+HeadlessPanelWindows::HeadlessPanelWindows(std::shared_ptr<HeadlessScreens> screens) : screens_(std::move(screens)) {
   auto make = [this](const std::string& label, Rect frame) {
-    windows_.emplace(label, std::shared_ptr<HeadlessWindow>(new HeadlessWindow(*this, label, frame)));
+    windows_.emplace(label, std::shared_ptr<HeadlessPanelWindow>(new HeadlessPanelWindow(*this, label, frame)));
   };
   make("main", {220, 80, 840, 640});
   make("quick", {460, 6, 360, 604});
 }
 
-std::shared_ptr<PanelWindow> HeadlessWindows::window(std::string_view label) { return headless(label); }
+std::shared_ptr<PanelWindow> HeadlessPanelWindows::window(std::string_view label) { return headless(label); }
 
-std::shared_ptr<HeadlessWindow> HeadlessWindows::headless(std::string_view label) {
+std::shared_ptr<HeadlessPanelWindow> HeadlessPanelWindows::headless(std::string_view label) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second;
 }
 
-void HeadlessWindows::remove(std::string_view label) {
+void HeadlessPanelWindows::remove(std::string_view label) {
   std::lock_guard lock(mutex_);
   if (auto it = windows_.find(label); it != windows_.end()) windows_.erase(it);
   if (key_ == label) key_.clear();
 }
 
-std::vector<WindowSnapshot> HeadlessWindows::snapshots() {
-  std::vector<std::shared_ptr<HeadlessWindow>> all;
+std::vector<WindowSnapshot> HeadlessPanelWindows::snapshots() {
+  std::vector<std::shared_ptr<HeadlessPanelWindow>> all;
   {
     std::lock_guard lock(mutex_);
     for (const auto& [label, w] : windows_) all.push_back(w);
@@ -229,12 +229,12 @@ std::vector<WindowSnapshot> HeadlessWindows::snapshots() {
   return out;
 }
 
-std::string HeadlessWindows::key_label() {
+std::string HeadlessPanelWindows::key_label() {
   std::lock_guard lock(mutex_);
   return key_;
 }
 
-bool HeadlessWindows::set_focus(std::string_view label, bool focused) {
+bool HeadlessPanelWindows::set_focus(std::string_view label, bool focused) {
   auto w = headless(label);
   if (!w) return false;
   if (focused) {
@@ -263,7 +263,7 @@ bool HeadlessWindows::set_focus(std::string_view label, bool focused) {
   return true;
 }
 
-void HeadlessWindows::hand_key_to(const std::string& label) {
+void HeadlessPanelWindows::hand_key_to(const std::string& label) {
   std::string previous;
   {
     std::lock_guard lock(mutex_);

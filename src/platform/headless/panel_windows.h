@@ -29,7 +29,7 @@
 
 namespace jorvabel::platform::headless {
 
-class HeadlessWindows;
+class HeadlessPanelWindows;
 
 // What `inspect` shows of a window.
 struct WindowSnapshot {
@@ -45,7 +45,7 @@ struct WindowSnapshot {
   bool webview_focused = false;
 };
 
-class HeadlessWindow : public PanelWindow {
+class HeadlessPanelWindow : public PanelWindow {
  public:
   const std::string& label() const override { return label_; }
   error::Result<bool> is_focused() override;
@@ -77,12 +77,12 @@ class HeadlessWindow : public PanelWindow {
   WindowSnapshot snapshot() const;
 
  private:
-  friend class HeadlessWindows;
-  HeadlessWindow(HeadlessWindows& owner, std::string label, Rect frame);
+  friend class HeadlessPanelWindows;
+  HeadlessPanelWindow(HeadlessPanelWindows& owner, std::string label, Rect frame);
   // The handler to call, taken under the lock.
   FocusHandler handler() const;
 
-  HeadlessWindows& owner_;
+  HeadlessPanelWindows& owner_;
   const std::string label_;
   FailSwitch failures_;
   mutable std::mutex mutex_;
@@ -98,15 +98,15 @@ class HeadlessWindow : public PanelWindow {
   FocusHandler focus_handler_;
 };
 
-class HeadlessWindows : public PanelWindows {
+class HeadlessPanelWindows : public PanelWindows {
  public:
   // Windows "main" (840 × 640) and "quick" (360 × 604), hidden, undecorated,
   // not yet panels, placed on `screens`.
-  explicit HeadlessWindows(std::shared_ptr<HeadlessScreens> screens);
+  explicit HeadlessPanelWindows(std::shared_ptr<HeadlessScreens> screens);
 
   std::shared_ptr<PanelWindow> window(std::string_view label) override;
   // The fake itself, for tests and the driver; null for an unknown label.
-  std::shared_ptr<HeadlessWindow> headless(std::string_view label);
+  std::shared_ptr<HeadlessPanelWindow> headless(std::string_view label);
   // Removes a window, as if the configuration had not created it.
   void remove(std::string_view label);
   std::vector<WindowSnapshot> snapshots();
@@ -121,14 +121,14 @@ class HeadlessWindows : public PanelWindows {
   bool set_focus(std::string_view label, bool focused);
 
  private:
-  friend class HeadlessWindow;
+  friend class HeadlessPanelWindow;
   // Makes `label` the key window (empty: none), then reports focus lost to
   // the window that held it and focus gained to the new one.
   void hand_key_to(const std::string& label);
 
   std::shared_ptr<HeadlessScreens> screens_;
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<HeadlessWindow>, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<HeadlessPanelWindow>, std::less<>> windows_;
   std::string key_;
 };
 

@@ -5,23 +5,23 @@
 namespace jorvabel::platform::headless {
 namespace {
 
-std::string_view operation_name(FakePasteboard::Operation op) {
+std::string_view operation_name(HeadlessPasteboard::Operation op) {
   switch (op) {
-    case FakePasteboard::Operation::Context: return "context";
-    case FakePasteboard::Operation::Types: return "type list";
-    case FakePasteboard::Operation::Read: return "read";
-    case FakePasteboard::Operation::Write: return "write";
+    case HeadlessPasteboard::Operation::Context: return "context";
+    case HeadlessPasteboard::Operation::Types: return "type list";
+    case HeadlessPasteboard::Operation::Read: return "read";
+    case HeadlessPasteboard::Operation::Write: return "write";
   }
   return "operation";
 }
 
-std::string switched_off(FakePasteboard::Operation op) {
+std::string switched_off(HeadlessPasteboard::Operation op) {
   return std::string(operation_name(op)) + " failed (test switch)";
 }
 
 }  // namespace
 
-class FakePasteboard::Context : public common::TypedPasteboardContext {
+class HeadlessPasteboard::Context : public common::TypedPasteboardContext {
  public:
   explicit Context(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
@@ -74,20 +74,20 @@ class FakePasteboard::Context : public common::TypedPasteboardContext {
   std::shared_ptr<State> state_;
 };
 
-FakePasteboard::FakePasteboard() : state_(std::make_shared<State>()) {}
+HeadlessPasteboard::HeadlessPasteboard() : state_(std::make_shared<State>()) {}
 
-void FakePasteboard::set_contents(std::vector<common::TypedData> contents) {
+void HeadlessPasteboard::set_contents(std::vector<common::TypedData> contents) {
   std::lock_guard lock(state_->mutex);
   state_->contents = std::move(contents);
   ++state_->change_count;
 }
 
-void FakePasteboard::set_change_count(std::uint64_t count) {
+void HeadlessPasteboard::set_change_count(std::uint64_t count) {
   std::lock_guard lock(state_->mutex);
   state_->change_count = count;
 }
 
-void FakePasteboard::set_failing(Operation operation, bool failing) {
+void HeadlessPasteboard::set_failing(Operation operation, bool failing) {
   std::lock_guard lock(state_->mutex);
   if (failing) {
     state_->failing.insert(operation);
@@ -96,7 +96,7 @@ void FakePasteboard::set_failing(Operation operation, bool failing) {
   }
 }
 
-void FakePasteboard::fail_read_of(std::string type, bool failing) {
+void HeadlessPasteboard::fail_read_of(std::string type, bool failing) {
   std::lock_guard lock(state_->mutex);
   if (failing) {
     state_->failing_types.insert(std::move(type));
@@ -105,32 +105,32 @@ void FakePasteboard::fail_read_of(std::string type, bool failing) {
   }
 }
 
-std::vector<common::TypedData> FakePasteboard::contents() const {
+std::vector<common::TypedData> HeadlessPasteboard::contents() const {
   std::lock_guard lock(state_->mutex);
   return state_->contents;
 }
 
-std::uint64_t FakePasteboard::change_count_now() const {
+std::uint64_t HeadlessPasteboard::change_count_now() const {
   std::lock_guard lock(state_->mutex);
   return state_->change_count;
 }
 
-std::optional<std::vector<PasteboardContent>> FakePasteboard::last_write() const {
+std::optional<std::vector<PasteboardContent>> HeadlessPasteboard::last_write() const {
   std::lock_guard lock(state_->mutex);
   return state_->last_write;
 }
 
-std::optional<std::vector<PasteboardContent>> FakePasteboard::last_primary() const {
+std::optional<std::vector<PasteboardContent>> HeadlessPasteboard::last_primary() const {
   std::lock_guard lock(state_->mutex);
   return state_->last_primary;
 }
 
-std::vector<std::string> FakePasteboard::read_log() const {
+std::vector<std::string> HeadlessPasteboard::read_log() const {
   std::lock_guard lock(state_->mutex);
   return state_->read_log;
 }
 
-PasteboardResult<std::shared_ptr<PasteboardContext>> FakePasteboard::open() {
+PasteboardResult<std::shared_ptr<PasteboardContext>> HeadlessPasteboard::open() {
   {
     std::lock_guard lock(state_->mutex);
     if (state_->failing.contains(Operation::Context)) return std::unexpected(switched_off(Operation::Context));

@@ -16,11 +16,11 @@
 
 namespace jorvabel::platform::headless {
 
-class FakePasteboard : public platform::Pasteboard {
+class HeadlessPasteboard : public platform::Pasteboard {
  public:
   enum class Operation { Context, Types, Read, Write };
 
-  FakePasteboard();
+  HeadlessPasteboard();
 
   // Replaces the contents, as another application's copy does, and bumps
   // the change count by one.

@@ -15,7 +15,7 @@
 
 namespace jorvabel::platform::headless {
 
-class Workspace final : public platform::Workspace {
+class HeadlessWorkspace final : public platform::Workspace {
  public:
   // How the next activation request plays out (one request each; later
   // requests bring the target in front at once).
@@ -24,7 +24,7 @@ class Workspace final : public platform::Workspace {
   struct Third { std::int32_t pid = 0; };     // another application comes to front instead
   using Activation = std::variant<AfterPolls, Never, Third>;
 
-  explicit Workspace(std::int32_t own_pid);
+  explicit HeadlessWorkspace(std::int32_t own_pid);
 
   std::optional<FrontWindow> frontmost() override;
   std::int32_t own_pid() const override { return own_pid_; }

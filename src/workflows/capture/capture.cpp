@@ -6,7 +6,7 @@
 
 namespace jorvabel::workflows::capture {
 
-error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const Emit& emit,
+error::Result<void> capture(const platform::Directories& dirs, const Emit& emit,
                             const state::HistoryRuntime& runtime,
                             const settings::service::SettingsService& settings_service,
                             const history::model::NewClip& clip) {

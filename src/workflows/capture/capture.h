@@ -29,7 +29,7 @@ using Emit = std::function<void(std::string_view event, std::string payload_json
 // the settings read, the runtime lock, the store or retention come back
 // unchanged and nothing is emitted (a clip stored before a retention
 // failure stays).
-error::Result<void> capture(const ::jorvabel::platform::Directories& dirs, const Emit& emit,
+error::Result<void> capture(const platform::Directories& dirs, const Emit& emit,
                             const state::HistoryRuntime& runtime,
                             const settings::service::SettingsService& settings_service,
                             const history::model::NewClip& clip);

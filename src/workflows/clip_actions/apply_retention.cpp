@@ -4,7 +4,7 @@
 
 namespace jorvabel::workflows::clip_actions {
 
-error::Result<std::uint64_t> apply_retention(const ::jorvabel::platform::Directories& dirs,
+error::Result<std::uint64_t> apply_retention(const platform::Directories& dirs,
                                              const history::service::HistoryService& history,
                                              const preview::ExternalPreviewService& preview,
                                              std::optional<std::uint32_t> retention_days,

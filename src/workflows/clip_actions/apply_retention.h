@@ -21,7 +21,7 @@ namespace jorvabel::workflows::clip_actions {
 // file failure ends the pass before any row is deleted. Errors come back
 // unchanged (Storage for the store and the history lock, Platform for
 // preview files and their lock).
-error::Result<std::uint64_t> apply_retention(const ::jorvabel::platform::Directories& dirs,
+error::Result<std::uint64_t> apply_retention(const platform::Directories& dirs,
                                              const history::service::HistoryService& history,
                                              const preview::ExternalPreviewService& preview,
                                              std::optional<std::uint32_t> retention_days,

@@ -2,7 +2,7 @@
 
 namespace jorvabel::workflows::clip_actions {
 
-error::Result<void> delete_clip(const ::jorvabel::platform::Directories& dirs,
+error::Result<void> delete_clip(const platform::Directories& dirs,
                                 const history::service::HistoryService& history,
                                 const preview::ExternalPreviewService& preview, std::string_view id) {
   // The preview lock spans the file and the row deletion, so a concurrent
@@ -13,7 +13,7 @@ error::Result<void> delete_clip(const ::jorvabel::platform::Directories& dirs,
   return history.database()->delete_clip(id);
 }
 
-error::Result<std::uint64_t> clear_history(const ::jorvabel::platform::Directories& dirs,
+error::Result<std::uint64_t> clear_history(const platform::Directories& dirs,
                                            const history::service::HistoryService& history,
                                            const preview::ExternalPreviewService& preview) {
   auto guard = preview.lock_lifecycle();

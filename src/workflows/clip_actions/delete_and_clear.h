@@ -19,13 +19,13 @@ namespace jorvabel::workflows::clip_actions {
 // safe file-name component touches no file (the store then answers
 // NotFound). NotFound for no clip; Platform for file failures and a poisoned
 // preview lock (the clip then stays); Storage for database failures.
-error::Result<void> delete_clip(const ::jorvabel::platform::Directories& dirs,
+error::Result<void> delete_clip(const platform::Directories& dirs,
                                 const history::service::HistoryService& history,
                                 const preview::ExternalPreviewService& preview, std::string_view id);
 
 // Removes the whole preview cache directory, then every clip that is not a
 // favourite; answers how many clips went. A file failure deletes no clip.
-error::Result<std::uint64_t> clear_history(const ::jorvabel::platform::Directories& dirs,
+error::Result<std::uint64_t> clear_history(const platform::Directories& dirs,
                                            const history::service::HistoryService& history,
                                            const preview::ExternalPreviewService& preview);
 

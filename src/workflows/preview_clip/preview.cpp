@@ -1,6 +1,6 @@
 #include "workflows/preview_clip/preview.h"
 
-#include "preview/platform/quicklook.h"
+#include "preview/quicklook.h"
 
 namespace jorvabel::workflows::preview_clip {
 
@@ -22,11 +22,11 @@ void write_json(std::string& out, PreviewOutcome outcome) {
   out += '"';
 }
 
-error::Result<PreviewOutcome> preview(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
+error::Result<PreviewOutcome> preview(const platform::Platform& app, window::PreviewState& preview_state,
                                       const preview::ExternalPreviewService& service, std::string_view id,
                                       std::uint64_t index) {
   if (preview_state.open.load()) {
-    if (auto closed = preview::platform::close_quicklook(app, preview_state); !closed) {
+    if (auto closed = preview::close_quicklook(app, preview_state); !closed) {
       return std::unexpected(closed.error());
     }
     return PreviewOutcome::NativeClosed;

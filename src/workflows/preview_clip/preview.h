@@ -24,7 +24,7 @@ void write_json(std::string& out, PreviewOutcome outcome);
 // queued) and answer NativeClosed. Otherwise open clip `id` (file `index` of
 // a file clip): NativeOpened; NotPreviewable when the clip has nothing to
 // show (NotFound and Validation are dropped); other errors pass unchanged.
-error::Result<PreviewOutcome> preview(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
+error::Result<PreviewOutcome> preview(const platform::Platform& app, window::PreviewState& preview_state,
                                       const preview::ExternalPreviewService& service, std::string_view id,
                                       std::uint64_t index);
 

@@ -15,7 +15,7 @@
 
 #include "common/temp_dir.h"
 #include "history/service/history_service.h"
-#include "platform/headless/job_queue.h"
+#include "platform/headless/main_loop.h"
 #include "platform/headless/preview_window.h"
 #include "platform/platform.h"
 #include "preview/external_preview_service.h"
@@ -74,7 +74,7 @@ class PreviewTest : public tests::common::TempDirTest {
     database = *db;
     directories = std::make_shared<TestDirectories>(dir());
     preview_window = std::make_shared<platform::headless::HeadlessPreviewWindow>();
-    jobs = std::make_shared<platform::headless::HeadlessJobQueue>();
+    jobs = std::make_shared<platform::headless::HeadlessMainLoop>();
     app.directories = directories;
     app.preview_window = preview_window;
     app.main_loop = jobs;
@@ -125,7 +125,7 @@ class PreviewTest : public tests::common::TempDirTest {
   std::shared_ptr<storage::database::Database> database;
   std::shared_ptr<TestDirectories> directories;
   std::shared_ptr<platform::headless::HeadlessPreviewWindow> preview_window;
-  std::shared_ptr<platform::headless::HeadlessJobQueue> jobs;
+  std::shared_ptr<platform::headless::HeadlessMainLoop> jobs;
   platform::Platform app;
   window::PreviewState preview_state;
   std::optional<history::service::HistoryService> history;

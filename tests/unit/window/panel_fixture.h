@@ -22,7 +22,7 @@
 
 #include "platform/common/xdg_directories.h"
 #include "platform/headless/desktop.h"
-#include "platform/headless/manual_clock.h"
+#include "platform/headless/clock.h"
 #include "runtime/app.h"
 #include "state/app_state.h"
 #include "state/hotkey_recording_state.h"
@@ -96,7 +96,7 @@ struct PanelFixture {
   support::log::ScopedCapture log;
   std::shared_ptr<CountingLoop> loop = std::make_shared<CountingLoop>();
   std::shared_ptr<testing::RecordedEvents> events = std::make_shared<testing::RecordedEvents>();
-  std::shared_ptr<platform::headless::ManualClock> clock = std::make_shared<platform::headless::ManualClock>();
+  std::shared_ptr<platform::headless::HeadlessClock> clock = std::make_shared<platform::headless::HeadlessClock>();
   platform::headless::HeadlessDesktop desktop{clock};
   std::unique_ptr<runtime::App> app;
   std::shared_ptr<state::AppState> state;

@@ -8,7 +8,7 @@
 
 #include "clipboard/source/tracker.h"
 #include "common/temp_dir.h"
-#include "platform/headless/manual_clock.h"
+#include "platform/headless/clock.h"
 #include "platform/headless/pasteboard.h"
 #include "platform/headless/workspace.h"
 
@@ -38,9 +38,9 @@ class TrackerTest : public ::testing::Test {
 
   tests::common::TempDir dir_;
   std::filesystem::path entry_;
-  std::shared_ptr<platform::headless::FakePasteboard> pasteboard_ = std::make_shared<platform::headless::FakePasteboard>();
-  std::shared_ptr<platform::headless::Workspace> workspace_ = std::make_shared<platform::headless::Workspace>(100);
-  std::shared_ptr<platform::headless::ManualClock> clock_ = std::make_shared<platform::headless::ManualClock>();
+  std::shared_ptr<platform::headless::HeadlessPasteboard> pasteboard_ = std::make_shared<platform::headless::HeadlessPasteboard>();
+  std::shared_ptr<platform::headless::HeadlessWorkspace> workspace_ = std::make_shared<platform::headless::HeadlessWorkspace>(100);
+  std::shared_ptr<platform::headless::HeadlessClock> clock_ = std::make_shared<platform::headless::HeadlessClock>();
   std::shared_ptr<SourceTracker> tracker_ = std::make_shared<SourceTracker>(workspace_, clock_);
 };
 

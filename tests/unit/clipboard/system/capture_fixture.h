@@ -40,8 +40,8 @@ class CaptureFixture : public ::testing::Test {
     handler_->on_clipboard_change();
   }
 
-  std::shared_ptr<platform::headless::FakePasteboard> pasteboard_ =
-      std::make_shared<platform::headless::FakePasteboard>();
+  std::shared_ptr<platform::headless::HeadlessPasteboard> pasteboard_ =
+      std::make_shared<platform::headless::HeadlessPasteboard>();
   std::shared_ptr<clipboard::source::FixedSourceApp> source_ = std::make_shared<clipboard::source::FixedSourceApp>();
   std::shared_ptr<const clipboard::system::CaptureCallback> callback_;
   std::unique_ptr<clipboard::system::CaptureHandler> handler_;

@@ -179,7 +179,7 @@ TEST_F(CaptureHandlerTest, WebUriListIsNotAFileClip) {
 }
 
 TEST_F(CaptureHandlerTest, FailedReadsAreNotErrors) {
-  pasteboard_->set_failing(platform::headless::FakePasteboard::Operation::Types, true);
+  pasteboard_->set_failing(platform::headless::HeadlessPasteboard::Operation::Types, true);
   copy({typed("text/uri-list", "file:///a\r\n"), typed("UTF8_STRING", "x")});
   ASSERT_EQ(clips_.size(), 1u);
   EXPECT_EQ(clips_[0].content_type, ContentType::Text);

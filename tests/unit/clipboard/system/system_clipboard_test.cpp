@@ -11,7 +11,7 @@ namespace {
 
 using history::model::Flavor;
 using platform::PasteboardContent;
-using platform::headless::FakePasteboard;
+using platform::headless::HeadlessPasteboard;
 
 Flavor flavor(std::string format, std::string_view data) { return Flavor{std::move(format), bytes(data)}; }
 
@@ -19,7 +19,7 @@ const PasteboardContent kMarker = PasteboardContent::raw("com.jorvabel.self-writ
 
 class SystemClipboardTest : public ::testing::Test {
  protected:
-  std::shared_ptr<FakePasteboard> pasteboard_ = std::make_shared<FakePasteboard>();
+  std::shared_ptr<HeadlessPasteboard> pasteboard_ = std::make_shared<HeadlessPasteboard>();
   clipboard::system::SystemClipboard clipboard_{pasteboard_};
 };
 
@@ -96,7 +96,7 @@ TEST_F(SystemClipboardTest, RefusedWritesLeaveTheClipboardAlone) {
 }
 
 TEST_F(SystemClipboardTest, ServiceFailuresAreClipboardErrors) {
-  for (auto op : {FakePasteboard::Operation::Context, FakePasteboard::Operation::Write}) {
+  for (auto op : {HeadlessPasteboard::Operation::Context, HeadlessPasteboard::Operation::Write}) {
     pasteboard_->set_failing(op, true);
     auto done = clipboard_.write({flavor("text/plain", "x")}, false, false);
     ASSERT_FALSE(done.has_value());

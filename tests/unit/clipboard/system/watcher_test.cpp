@@ -13,7 +13,7 @@ namespace jorvabel::capture_testing {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::headless::FakePasteboard;
+using platform::headless::HeadlessPasteboard;
 
 constexpr auto kDeadline = 10s;
 
@@ -72,7 +72,7 @@ class WatcherTest : public ::testing::Test {
     return clips_;
   }
 
-  std::shared_ptr<FakePasteboard> pasteboard_ = std::make_shared<FakePasteboard>();
+  std::shared_ptr<HeadlessPasteboard> pasteboard_ = std::make_shared<HeadlessPasteboard>();
   SteppedSleep sleep_;
   std::mutex mutex_;
   std::vector<std::string> clips_;
@@ -103,12 +103,12 @@ TEST_F(WatcherTest, CapturesOncePerIntervalWithAChange) {
 }
 
 TEST_F(WatcherTest, RetriesAContextEverySecondWithAnError) {
-  pasteboard_->set_failing(FakePasteboard::Operation::Context, true);
+  pasteboard_->set_failing(HeadlessPasteboard::Operation::Context, true);
   start();
   ASSERT_TRUE(sleep_.reach(1));
   sleep_.release();
   ASSERT_TRUE(sleep_.reach(2));
-  pasteboard_->set_failing(FakePasteboard::Operation::Context, false);
+  pasteboard_->set_failing(HeadlessPasteboard::Operation::Context, false);
   sleep_.release();
   ASSERT_TRUE(sleep_.reach(3));
   EXPECT_EQ(sleep_.waits(), (std::vector<std::chrono::milliseconds>{1000ms, 1000ms, 500ms}));

@@ -49,8 +49,8 @@ TEST(HeadlessHotkeys, RefusesOneChordHeldElsewhereAndTextsThatAreNoChord) {
   EXPECT_FALSE(hotkeys.fail("grab", "no such operation"));
 }
 
-TEST(HeadlessWindows, OneKeyWindowAtATimeAndFocusEventsOnEachChange) {
-  auto windows = std::make_shared<HeadlessWindows>(std::make_shared<HeadlessScreens>());
+TEST(HeadlessPanelWindows, OneKeyWindowAtATimeAndFocusEventsOnEachChange) {
+  auto windows = std::make_shared<HeadlessPanelWindows>(std::make_shared<HeadlessScreens>());
   std::vector<std::string> events;
   for (const char* label : {"main", "quick"}) {
     windows->window(label)->set_focus_handler(
@@ -68,8 +68,8 @@ TEST(HeadlessWindows, OneKeyWindowAtATimeAndFocusEventsOnEachChange) {
   EXPECT_EQ(events, (std::vector<std::string>{"main+", "main-", "quick+", "quick-"}));
 }
 
-TEST(HeadlessWindows, RefusedKeyLeavesThePanelShownButNotKey) {
-  auto windows = std::make_shared<HeadlessWindows>(std::make_shared<HeadlessScreens>());
+TEST(HeadlessPanelWindows, RefusedKeyLeavesThePanelShownButNotKey) {
+  auto windows = std::make_shared<HeadlessPanelWindows>(std::make_shared<HeadlessScreens>());
   auto main = windows->headless("main");
   main->failures().fail("make_key", "no focus");
   main->show_and_make_key();

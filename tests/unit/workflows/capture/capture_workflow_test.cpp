@@ -54,8 +54,8 @@ class CaptureWorkflowTest : public tests::common::TempDirTest {
   support::rfc3339::Timestamp now_ = support::rfc3339::now();
   std::shared_ptr<preview_testing::TestDirectories> directories_;
   std::unique_ptr<state::AppState> state_;
-  std::shared_ptr<platform::headless::FakePasteboard> pasteboard_ =
-      std::make_shared<platform::headless::FakePasteboard>();
+  std::shared_ptr<platform::headless::HeadlessPasteboard> pasteboard_ =
+      std::make_shared<platform::headless::HeadlessPasteboard>();
   std::unique_ptr<clipboard::system::CaptureHandler> handler_;
   std::vector<std::pair<std::string, std::string>> events_;
   support::log::ScopedCapture log_;

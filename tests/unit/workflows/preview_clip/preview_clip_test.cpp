@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/builtin_icons.h"
-#include "preview/platform/quicklook.h"
+#include "preview/quicklook.h"
 #include "unit/preview/preview_fixture.h"
 #include "workflows/preview_clip/preview.h"
 
@@ -126,7 +126,7 @@ TEST_F(PreviewClip, FailuresToReachTheWindowClearTheFlagOnOpenAndKeepItOnClose) 
 }
 
 TEST_F(PreviewClip, ARelativePathIsRefusedWithoutTouchingTheFlag) {
-  auto r = preview::platform::toggle_quicklook(app, preview_state, "relative.txt");
+  auto r = preview::toggle_quicklook(app, preview_state, "relative.txt");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().code(), "VALIDATION_ERROR");
   EXPECT_EQ(r.error().text(), "preview path is invalid");

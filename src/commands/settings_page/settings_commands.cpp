@@ -1,4 +1,4 @@
-#include "commands/settings/settings_commands.h"
+#include "commands/settings_page/settings_commands.h"
 
 #include <filesystem>
 #include <system_error>
@@ -8,7 +8,7 @@
 #include "support/log.h"
 #include "tray/tray.h"
 
-namespace jorvabel::commands::settings {
+namespace jorvabel::commands::settings_page {
 
 error::Result<void> open_url(runtime::App& app, std::string_view address) {
   auto opened = app.platform().opener->open_url(address);
@@ -53,4 +53,4 @@ error::Result<void> set_hotkey_recording(runtime::App& app, state::HotkeyRecordi
   return {};
 }
 
-}  // namespace jorvabel::commands::settings
+}  // namespace jorvabel::commands::settings_page

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "assets/platform/icon_theme.h"
+#include "assets/desktop/icon_theme.h"
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 // The longest an SVG icon may take to render; the icon cache lock is held meanwhile.
 inline constexpr std::chrono::milliseconds kRenderLimit{5000};
@@ -26,4 +26,4 @@ std::optional<std::string> source_app_icon(std::string_view id, const IconSearch
 // source_app_icon with IconSearch::from_environment().
 std::optional<std::string> source_app_icon(std::string_view id);
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

@@ -12,10 +12,10 @@
 
 namespace jorvabel::platform::headless {
 
-class HeadlessJobQueue : public platform::MainLoop {
+class HeadlessMainLoop : public platform::MainLoop {
  public:
   // The constructing thread is the main thread.
-  HeadlessJobQueue();
+  HeadlessMainLoop();
 
   bool is_main_thread() const override;
   // Queues `job`; Platform "main loop is gone" after quit() or while closed.

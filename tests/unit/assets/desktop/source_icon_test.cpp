@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "assets/builtin_icons.h"
-#include "assets/platform/icon_theme.h"
-#include "assets/platform/run_tool.h"
-#include "assets/platform/source_app_icon.h"
+#include "assets/desktop/icon_theme.h"
+#include "assets/desktop/run_tool.h"
+#include "assets/desktop/source_app_icon.h"
 #include "support/log.h"
 #include "unit/assets/asset_fixture.h"
 
@@ -13,7 +13,7 @@ namespace jorvabel::assets_testing {
 namespace {
 
 namespace fs = std::filesystem;
-namespace ap = assets::platform;
+namespace ap = assets::desktop;
 using preview_testing::write_file;
 
 // A data tree of icon themes under a test directory.

@@ -1,4 +1,4 @@
-#include "preview/platform/quicklook.h"
+#include "preview/quicklook.h"
 
 #include <memory>
 #include <string>
@@ -6,9 +6,9 @@
 
 #include "support/url.h"
 
-namespace jorvabel::preview::platform {
+namespace jorvabel::preview {
 
-error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
+error::Result<bool> toggle_quicklook(const platform::Platform& app, window::PreviewState& preview_state,
                                      const std::filesystem::path& path, std::string title) {
   // The URL decodes to exactly this path ("%" is encoded too), so a file
   // named "a%20b.txt" is never shown as "a b.txt".
@@ -16,7 +16,7 @@ error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, 
   if (!file_url) return std::unexpected(error::AppError::validation("preview path is invalid"));
   const std::string& url = *file_url;
   preview_state.open.exchange(true);
-  std::shared_ptr<::jorvabel::platform::PreviewWindow> window = app.preview_window;
+  std::shared_ptr<platform::PreviewWindow> window = app.preview_window;
   window->set_closed_handler([&preview_state] { preview_state.open.exchange(false); });
   if (auto r = window->set_items({url}, std::move(title)); !r) {
     preview_state.open.exchange(false);
@@ -35,11 +35,11 @@ error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, 
   return true;
 }
 
-error::Result<void> close_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state) {
-  std::shared_ptr<::jorvabel::platform::PreviewWindow> window = app.preview_window;
+error::Result<void> close_quicklook(const platform::Platform& app, window::PreviewState& preview_state) {
+  std::shared_ptr<platform::PreviewWindow> window = app.preview_window;
   if (auto r = app.main_loop->post([window] { window->hide(); }); !r) return std::unexpected(r.error());
   preview_state.open.exchange(false);
   return {};
 }
 
-}  // namespace jorvabel::preview::platform
+}  // namespace jorvabel::preview

@@ -10,7 +10,7 @@
 #include "state/app_state.h"
 #include "state/hotkey_recording_state.h"
 
-namespace jorvabel::commands::settings {
+namespace jorvabel::commands::settings_page {
 
 // "x-apple.systempreferences:..." Full Disk Access pane; no Linux handler
 // serves it, so it fails honestly (PLATFORM_ERROR).
@@ -31,4 +31,4 @@ void perform_pager_haptic(runtime::App& app);
 // Platform with its message; a hotkey-service failure HotkeyUnavailable.
 error::Result<void> set_hotkey_recording(runtime::App& app, state::HotkeyRecordingState& flag, bool recording);
 
-}  // namespace jorvabel::commands::settings
+}  // namespace jorvabel::commands::settings_page

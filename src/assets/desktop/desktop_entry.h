@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 // Group name → (key → value) of an ini-style key file. Localised keys
 // ("Name[de]") are kept under their full names; comments and blank lines are
@@ -26,4 +26,4 @@ std::optional<KeyFile> read_key_file(const std::filesystem::path& path);
 // The value of `key` in `group`, if present.
 std::optional<std::string> key_value(const KeyFile& file, std::string_view group, std::string_view key);
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

@@ -1,10 +1,10 @@
-#include "assets/platform/desktop_entry.h"
+#include "assets/desktop/desktop_entry.h"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::optional<std::string> key_value(const KeyFile& file, std::string_view group
   return k->second;
 }
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

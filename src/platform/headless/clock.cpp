@@ -1,20 +1,20 @@
-#include "platform/headless/manual_clock.h"
+#include "platform/headless/clock.h"
 
 namespace jorvabel::platform::headless {
 
-Clock::TimePoint ManualClock::now() {
+Clock::TimePoint HeadlessClock::now() {
   std::lock_guard lock(mutex_);
   return now_;
 }
 
-void ManualClock::sleep_until(TimePoint deadline) {
+void HeadlessClock::sleep_until(TimePoint deadline) {
   std::unique_lock lock(mutex_);
   ++sleepers_;
   moved_.wait(lock, [&] { return now_ >= deadline; });
   --sleepers_;
 }
 
-void ManualClock::advance(std::chrono::steady_clock::duration by) {
+void HeadlessClock::advance(std::chrono::steady_clock::duration by) {
   {
     std::lock_guard lock(mutex_);
     now_ += by;
@@ -22,7 +22,7 @@ void ManualClock::advance(std::chrono::steady_clock::duration by) {
   moved_.notify_all();
 }
 
-int ManualClock::sleepers() const {
+int HeadlessClock::sleepers() const {
   std::lock_guard lock(mutex_);
   return sleepers_;
 }

@@ -1,14 +1,14 @@
-#include "platform/headless/job_queue.h"
+#include "platform/headless/main_loop.h"
 
 #include <utility>
 
 namespace jorvabel::platform::headless {
 
-HeadlessJobQueue::HeadlessJobQueue() : main_(std::this_thread::get_id()) {}
+HeadlessMainLoop::HeadlessMainLoop() : main_(std::this_thread::get_id()) {}
 
-bool HeadlessJobQueue::is_main_thread() const { return std::this_thread::get_id() == main_; }
+bool HeadlessMainLoop::is_main_thread() const { return std::this_thread::get_id() == main_; }
 
-error::Result<void> HeadlessJobQueue::post(std::function<void()> job) {
+error::Result<void> HeadlessMainLoop::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
     if (closed_ || quit_) return std::unexpected(error::AppError::platform("main loop is gone"));
@@ -18,7 +18,7 @@ error::Result<void> HeadlessJobQueue::post(std::function<void()> job) {
   return {};
 }
 
-int HeadlessJobQueue::run() {
+int HeadlessMainLoop::run() {
   while (true) {
     std::function<void()> job;
     {
@@ -32,7 +32,7 @@ int HeadlessJobQueue::run() {
   }
 }
 
-void HeadlessJobQueue::quit(int status) {
+void HeadlessMainLoop::quit(int status) {
   {
     std::lock_guard lock(mutex_);
     quit_ = true;
@@ -41,7 +41,7 @@ void HeadlessJobQueue::quit(int status) {
   wake_.notify_all();
 }
 
-int HeadlessJobQueue::run_pending() {
+int HeadlessMainLoop::run_pending() {
   int ran = 0;
   while (true) {
     std::function<void()> job;
@@ -56,12 +56,12 @@ int HeadlessJobQueue::run_pending() {
   }
 }
 
-std::size_t HeadlessJobQueue::pending() const {
+std::size_t HeadlessMainLoop::pending() const {
   std::lock_guard lock(mutex_);
   return jobs_.size();
 }
 
-void HeadlessJobQueue::set_closed(bool closed) {
+void HeadlessMainLoop::set_closed(bool closed) {
   std::lock_guard lock(mutex_);
   closed_ = closed;
 }

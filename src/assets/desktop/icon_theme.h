@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 // The size an icon is looked up at, in pixels.
 inline constexpr int kIconSize = 128;
@@ -36,4 +36,4 @@ struct IconSearch {
 // size, else the largest smaller one. None when no file is found.
 std::optional<std::filesystem::path> find_icon(const IconSearch& search, std::string_view name);
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "window/panel_states.h"
 
-namespace jorvabel::preview::platform {
+namespace jorvabel::preview {
 
 // Shows `path` (absolute) in the preview window: sets the preview flag,
 // hands the window the path's file URL, then queues on the main thread a
@@ -20,11 +20,11 @@ namespace jorvabel::preview::platform {
 // Platform when the window refuses the item or the main loop is gone, with
 // the flag cleared again. Answers true.
 // `title` names the window (empty: the file's own name).
-error::Result<bool> toggle_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state,
+error::Result<bool> toggle_quicklook(const platform::Platform& app, window::PreviewState& preview_state,
                                      const std::filesystem::path& path, std::string title = {});
 
 // Queues a hide of the preview window on the main thread, then clears the
 // flag. Platform when the main loop is gone; the flag then stays set.
-error::Result<void> close_quicklook(const ::jorvabel::platform::Platform& app, window::PreviewState& preview_state);
+error::Result<void> close_quicklook(const platform::Platform& app, window::PreviewState& preview_state);
 
-}  // namespace jorvabel::preview::platform
+}  // namespace jorvabel::preview

@@ -9,7 +9,7 @@
 
 #include "history/model/flavor.h"
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 // With `path`: the file decoded as the image its extension names (png; jpg
 // or jpeg; tif or tiff; letter case ignored; anything else answers none),
@@ -23,4 +23,4 @@ std::optional<std::string> preview_asset(std::span<const history::model::Flavor>
 // none on any failure.
 std::optional<std::string> thumbnail_asset(std::span<const history::model::Flavor> flavors);
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

@@ -9,7 +9,7 @@
 
 namespace jorvabel::platform::headless {
 
-class ManualClock : public Clock {
+class HeadlessClock : public Clock {
  public:
   TimePoint now() override;
   void sleep_until(TimePoint deadline) override;

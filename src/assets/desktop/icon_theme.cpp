@@ -1,13 +1,13 @@
-#include "assets/platform/icon_theme.h"
+#include "assets/desktop/icon_theme.h"
 
 #include <cstdlib>
 #include <limits>
 #include <set>
 #include <system_error>
 
-#include "assets/platform/desktop_entry.h"
+#include "assets/desktop/desktop_entry.h"
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 namespace fs = std::filesystem;
 
@@ -180,4 +180,4 @@ std::optional<fs::path> find_icon(const IconSearch& search, std::string_view nam
   return std::nullopt;
 }
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

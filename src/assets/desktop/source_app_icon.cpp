@@ -1,4 +1,4 @@
-#include "assets/platform/source_app_icon.h"
+#include "assets/desktop/source_app_icon.h"
 
 #include <array>
 #include <cstdint>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "assets/data_url.h"
-#include "assets/platform/desktop_entry.h"
-#include "assets/platform/run_tool.h"
+#include "assets/desktop/desktop_entry.h"
+#include "assets/desktop/run_tool.h"
 #include "support/uuid.h"
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 namespace fs = std::filesystem;
 
@@ -84,4 +84,4 @@ std::optional<std::string> source_app_icon(std::string_view id) {
   return source_app_icon(id, IconSearch::from_environment());
 }
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

@@ -1,4 +1,4 @@
-#include "assets/platform/run_tool.h"
+#include "assets/desktop/run_tool.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 namespace {
 
@@ -83,4 +83,4 @@ error::Result<int> run_tool(const std::vector<std::string>& argv, std::chrono::m
   return WEXITSTATUS(status);
 }
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

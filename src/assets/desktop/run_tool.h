@@ -8,7 +8,7 @@
 
 #include "error/app_error.h"
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 // Runs `argv[0]` (an absolute path) with `argv`, standard input, output and
 // error on /dev/null, and waits at most `limit` for it to end. Answers its
@@ -16,4 +16,4 @@ namespace jorvabel::assets::platform {
 // is still running at the limit, in which case it is killed and reaped first.
 error::Result<int> run_tool(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop

@@ -1,4 +1,4 @@
-#include "assets/platform/picture.h"
+#include "assets/desktop/picture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include "assets/fit.h"
 #include "assets/image_adapter.h"
 
-namespace jorvabel::assets::platform {
+namespace jorvabel::assets::desktop {
 
 namespace fs = std::filesystem;
 
@@ -59,4 +59,4 @@ std::optional<std::string> thumbnail_asset(std::span<const history::model::Flavo
   return fitted_url(decode_bytes(png->data), kThumbnailBox);
 }
 
-}  // namespace jorvabel::assets::platform
+}  // namespace jorvabel::assets::desktop
