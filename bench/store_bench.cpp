@@ -193,9 +193,9 @@ int measure(const Args& args) {
   // The short-term index alone, as an open builds it on a database prepared
   // before it existed: dropped, then the file opened again.
   std::string short_build;
+  // Released first: the file's lock allows one open value at a time.
+  ctx.database.reset();
   if (ctx.wanted("short_build")) {
-    auto held = std::move(ctx.database);
-    held.reset();
     {
       auto raw = storage::sqlite::Connection::open(ctx.path, storage::sqlite::kStoreOpenFlags);
       if (!raw || !storage::database::register_short_term_tokenizer(*raw) || !raw->exec("DROP TABLE clips_short")) {
@@ -257,6 +257,7 @@ int measure(const Args& args) {
   // the history of exactly the generated size.
   if (ctx.wanted("capture") || ctx.wanted("sync_floor")) measure_sync_floor(ctx);
   if (ctx.wanted("capture")) measure_capture(ctx, captures, kDefaultSeed + 1000 + ctx.size);
+  if (ctx.wanted("capture_costs")) measure_capture_costs(ctx, captures, kDefaultSeed + 2000 + ctx.size);
   if (ctx.wanted("delete")) measure_deletes(ctx);
   ctx.database.reset();
   if (ctx.wanted("open")) measure_open(ctx);

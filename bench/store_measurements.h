@@ -66,5 +66,10 @@ void measure_open(MeasureContext& ctx);
 // the bare statements, in alternating batches; the rows include the
 // throughput and, apart, captures that refreshed an existing duplicate.
 void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t seed);
+// New clips captured with the specified statements, durably, with every
+// added index and without each one in turn (dropped for its batch and made
+// again after it), in alternating rounds of 20: what each index costs a
+// capture (keys capture_without_<index>; bare = with every index).
+void measure_capture_costs(MeasureContext& ctx, std::uint64_t per_variant, std::uint64_t seed);
 
 }  // namespace jorvabel::bench
