@@ -232,6 +232,16 @@ def store_times(store_bench, database, runs):
     return times
 
 
+# The rows of the report, in this order.
+ORDER = [
+    "hotkey -> main panel with its first page",
+    "tray click -> quick panel with the newest clip",
+    'keystroke -> results of "kumquat" listed',
+    'keystroke -> results of "the" listed',
+    "PageDown -> next page listed",
+    "copy elsewhere -> its row in the open main panel",
+]
+
 STORE_KEYS = {
     "hotkey -> main panel with its first page": "first_page",
     "PageDown -> next page listed": "second_page",
@@ -245,7 +255,8 @@ def report(bench, store, clips, runs, extra):
              "| from the event to the frame that shows it | p50 ms | p95 ms | less the 120 ms debounce: p50 / p95 "
              "| store p50 ms (store_bench answers) | p50 / store | runs | load |",
              "|---|---:|---:|---:|---:|---:|---:|---:|"]
-    for name, values in bench.samples.items():
+    for name in sorted(bench.samples, key=lambda name: ORDER.index(name) if name in ORDER else len(ORDER)):
+        values = bench.samples[name]
         p50, p95 = statistics.median(values), nearest_rank(values, 0.95)
         debounce = f"{p50 - DEBOUNCE_MS:.1f} / {p95 - DEBOUNCE_MS:.1f}" if "keystroke" in name else "–"
         key = STORE_KEYS.get(name)

@@ -7,6 +7,7 @@
 #include "platform/linux/gtk_panel_window.h"
 #include "platform/linux/haptics.h"
 #include "platform/linux/preview_window.h"
+#include "platform/linux/web_cache_trim.h"
 #include "platform/linux/web_context.h"
 #include "platform/linux/x11_activation.h"
 #include "platform/linux/x11_clipboard.h"
@@ -39,6 +40,14 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
     windows->add(std::make_shared<GtkPanelWindow>(definition, *context, messages, options.feed_origin));
   }
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
+  cache_trim = std::make_unique<WebCacheTrim>(*context, clock, [windows = std::weak_ptr(windows)] {
+    auto all = windows.lock();
+    if (!all) return false;
+    for (const auto& window : all->all()) {
+      if (gtk_widget_get_visible(GTK_WIDGET(window->gtk_window()))) return true;
+    }
+    return false;
+  });
   if (options.automation) {
     context->set_automation_view(options.product_name, [windows = std::weak_ptr(windows)] {
       auto all = windows.lock();

@@ -20,6 +20,7 @@ namespace jorvabel::platform::linux_desktop {
 class DesktopStatusItem;
 class GdkScreens;
 class GtkPanelWindows;
+class WebCacheTrim;
 class WebContext;
 class X11Activation;
 class X11Hotkeys;
@@ -64,6 +65,7 @@ struct LinuxDesktop {
   std::shared_ptr<Workspace> workspace;
   std::shared_ptr<KeyInjector> keys;
   std::shared_ptr<Clock> clock;
+  std::unique_ptr<WebCacheTrim> cache_trim;
 };
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -125,11 +125,8 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   no_margin_ = webkit_user_style_sheet_new(kNoMarginStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
 
-  // Under automation every panel's view is one a WebDriver session can
-  // drive: each is a window handle of the session.
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
-                                       content_, "is-controlled-by-automation", gboolean(context.automation()),
-                                       nullptr));
+  // Every panel's page runs in the one web process of the context's views.
+  view_ = context.create_view(content_);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));

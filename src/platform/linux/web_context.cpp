@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 namespace jorvabel::platform::linux_desktop {
 namespace {
 
@@ -31,6 +30,31 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// WebKit's processes watch their own memory every 10 s: past the
+// conservative share of the limit they free caches and collect garbage now
+// and then, past the strict share at once and as often as they can. None is
+// ever killed for it (kill threshold 0: a killed page would lose the
+// panel's state). The one web process of both panels settles near 150 MiB
+// after a working session: the strict share (120 MiB) keeps it returning
+// what it no longer uses (measured in docs/benchmarks.md).
+constexpr guint kWebProcessLimitMiB = 200;
+constexpr guint kNetworkProcessLimitMiB = 64;
+constexpr double kConservativeShare = 0.4;
+constexpr double kStrictShare = 0.6;
+constexpr gdouble kPressurePollSeconds = 10;
+
+WebKitMemoryPressureSettings* pressure_settings(guint limit_mib) {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, limit_mib);
+  // Each threshold is checked against the other's value when set: the
+  // strict one first, as the conservative one must stay below it.
+  webkit_memory_pressure_settings_set_strict_threshold(settings, kStrictShare);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, kConservativeShare);
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, kPressurePollSeconds);
+  return settings;
 }
 
 std::string language_tag(std::string locale) {
@@ -64,9 +88,16 @@ bool is_own_page(std::string_view uri) {
 WebContext::WebContext(const config::FrontendAssets& assets, const std::filesystem::path& data_dir,
                        const std::filesystem::path& cache_dir, bool automation)
     : assets_(assets) {
+  // The network process takes its settings when it starts: before any context.
+  WebKitMemoryPressureSettings* network = pressure_settings(kNetworkProcessLimitMiB);
+  webkit_website_data_manager_set_memory_pressure_settings(network);
+  webkit_memory_pressure_settings_free(network);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(data);
+  WebKitMemoryPressureSettings* web = pressure_settings(kWebProcessLimitMiB);
+  context_ = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", web, nullptr));
+  webkit_memory_pressure_settings_free(web);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, kScheme, serve_request, this, nullptr);
@@ -109,7 +140,26 @@ WebKitWebView* WebContext::on_create_web_view(WebKitAutomationSession*, gpointer
   return context->automation_view_ ? context->automation_view_() : nullptr;
 }
 
+WebKitWebView* WebContext::create_view(WebKitUserContentManager* content) {
+  // Under automation every view is one a WebDriver session can drive. A
+  // view related to another one lives in that one's web process: both
+  // panels' pages share one process. (A related view takes its context
+  // from the other view; WebKit refuses both properties together.)
+  const gboolean automated = automation_;
+  if (first_view_) {
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first_view_, "user-content-manager",
+                                        content, "is-controlled-by-automation", automated, nullptr));
+  }
+  first_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                             content, "is-controlled-by-automation", automated, nullptr));
+  g_object_add_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
+  return first_view_;
+}
+
+void WebContext::drop_caches() { webkit_web_context_clear_cache(context_); }
+
 WebContext::~WebContext() {
+  if (first_view_) g_object_remove_weak_pointer(G_OBJECT(first_view_), reinterpret_cast<gpointer*>(&first_view_));
   if (context_) g_object_unref(context_);
 }
 

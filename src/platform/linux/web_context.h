@@ -1,5 +1,7 @@
 // The one web context every window shares: one localStorage, our own secure
-// scheme serving the embedded front end, and the user's languages.
+// scheme serving the embedded front end, and the user's languages. Every
+// view made by it shares the first view's web process, and WebKit's
+// processes work within the memory limits set here.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -38,6 +40,14 @@ class WebContext {
   WebContext& operator=(const WebContext&) = delete;
 
   WebKitWebContext* get() const { return context_; }
+
+  // A view of this context showing through `content` (its scripts and
+  // message handlers), in the web process of the first view made here;
+  // floating, as from webkit_web_view_new. Main thread.
+  WebKitWebView* create_view(WebKitUserContentManager* content);
+
+  // Drops the pages' resource caches (memory and disk). Main thread.
+  void drop_caches();
   const config::FrontendAssets& assets() const { return assets_; }
   // Whether views made on this context are to be driven by WebDriver.
   bool automation() const { return automation_; }
@@ -54,6 +64,8 @@ class WebContext {
 
   const config::FrontendAssets& assets_;
   WebKitWebContext* context_ = nullptr;
+  // The first view made (weak: null once it is gone).
+  WebKitWebView* first_view_ = nullptr;
   bool automation_ = false;
   std::string application_;
   std::function<WebKitWebView*()> automation_view_;
