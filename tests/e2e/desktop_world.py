@@ -86,6 +86,12 @@ class Home:
             os.makedirs(path, mode=0o700)
             self.env[variable] = path
         self.env["LANG"] = "en_US.UTF-8"
+        # The caret of a focused field does not blink (GTK's own setting, which the web views
+        # follow): a screenshot waits for two captures alike, and on a loaded machine, where
+        # each capture takes longer, a blinking caret kept them from ever matching.
+        os.makedirs(os.path.join(self.env["XDG_CONFIG_HOME"], "gtk-3.0"))
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini"), "w") as settings:
+            settings.write("[Settings]\ngtk-cursor-blink = false\n")
         self.data_dir = os.path.join(self.env["XDG_DATA_HOME"], IDENTIFIER)
 
     def path(self, *parts):
