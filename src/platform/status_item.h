@@ -29,7 +29,8 @@ struct StatusItemEvent {
 struct StatusItemDefinition {
   std::string id;
   std::string tooltip;
-  std::vector<std::uint8_t> icon_png;
+  // The icon at each size it is offered in, as PNG images, smallest first.
+  std::vector<std::vector<std::uint8_t>> icon_pngs;
   bool icon_is_template = false;  // a monochrome icon the desktop may tint
   bool menu_on_left_click = false;
   // Called on the main thread for every event on the item.
@@ -39,8 +40,9 @@ struct StatusItemDefinition {
 class StatusItem {
  public:
   virtual ~StatusItem() = default;
-  // Decodes the icon and shows the item; it stays until the process ends.
-  // Fails with the decoder's or the desktop's text; nothing is shown then.
+  // Decodes the icons and shows the item; it stays until the process ends.
+  // Fails with the decoder's or the desktop's text (no icon at all is a
+  // decoder's failure); nothing is shown then.
   virtual error::Result<void> install(StatusItemDefinition definition) = 0;
 };
 

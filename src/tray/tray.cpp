@@ -37,8 +37,10 @@ error::Result<void> install(runtime::App& app) {
   platform::StatusItemDefinition definition;
   definition.id = std::string(kTrayId);
   definition.tooltip = std::string(kTrayTooltip);
-  definition.icon_png = tray_icon_png();
-  definition.icon_is_template = true;
+  definition.icon_pngs = tray_icon_pngs();
+  // Two-tone: it reads on light and dark panels as it is; a host that
+  // tinted it would lose one of the tones.
+  definition.icon_is_template = false;
   definition.menu_on_left_click = false;
   definition.on_event = [&app](const StatusItemEvent& event) { handle_tray_event(app, event); };
   return app.platform().status_item->install(std::move(definition));

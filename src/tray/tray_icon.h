@@ -1,4 +1,4 @@
-// The status item's built-in icon.
+// The status item's built-in icon: the mark of tray_glyph.h as PNG images.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 namespace jorvabel::tray {
 
-// The icon as PNG bytes.
-const std::vector<std::uint8_t>& tray_icon_png();
+// One PNG per size of kTrayIconSizes, smallest first; made once.
+const std::vector<std::vector<std::uint8_t>>& tray_icon_pngs();
 
 }  // namespace jorvabel::tray

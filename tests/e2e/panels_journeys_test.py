@@ -17,7 +17,7 @@ import time
 import unittest
 
 from desktop_journeys_test import DesktopJourneys
-from desktop_world import HOTKEY, key, screenshot, wait_for, x
+from desktop_world import HOTKEY, Jorvabel, key, screenshot, wait_for, x
 from journeys_test import Journeys
 from screen_pixels import Screen
 
@@ -202,6 +202,42 @@ class PanelJourneys(unittest.TestCase):
         print(f"sampled every 20 ms: flat frames {flat}", file=sys.stderr)
         self.assertEqual({k: v for k, v in flat.items() if v}, {}, "frames with the panel one flat grey or black")
         screenshot("panels-show-painted")
+
+    def test_first_show_paints_the_page(self):
+        """The first show after a start at login (the panels never shown yet): frames taken in a tight loop
+        from the hotkey on show the desktop until the page is there, never a grey, black or blank panel;
+        and the first arrow key after it reaches the page."""
+        program = Jorvabel(self.home, f"{self._testMethodName}-jorvabel", args=("--automation", "--autostart"))
+        self.programs.append(program)
+        page = program.page("main")
+        # Both panels loaded and drawn once off the screens (the warm-up), then unmapped again.
+        for label in ("main", "quick"):
+            wait_for(lambda: program.page(label).run("return document.visibilityState") == "hidden",
+                     f"the {label} panel's warm-up to end")
+        wait_for(lambda: not x("xdotool", "search", "--onlyvisible", "--pid", str(program.pid), check=False).split(),
+                 "no window of the program mapped")
+        page = program.page("main")
+        # The main panel's place without a compositor: 800 x 600, centred in the 1280 x 800 screen.
+        area = (240 + RADIUS, 100 + RADIUS, 800 - 2 * RADIUS, 600 - 2 * RADIUS)
+        pressed = subprocess.Popen(["xdotool", "key", "--clearmodifiers", HOTKEY])
+        frames = []
+        end = time.monotonic() + 15
+        while time.monotonic() < end:
+            colours = self.screen.grab(*area).colours(step=8)
+            frames.append(colours)
+            if len(colours) > 16:
+                break
+        pressed.wait()
+        self.assertGreater(len(frames[-1]), 16, "the page was not painted within 15 s")
+        unpainted = [(n, sorted(c)) for n, c in enumerate(frames) if len(c) <= 16 and c != {DESKTOP}]
+        print(f"{len(frames)} frames until the page showed", file=sys.stderr)
+        self.assertEqual(unpainted, [], "frames with the panel shown unpainted (frame, colours)")
+        screenshot("panels-first-show")
+        page.run("window.__keys = []; addEventListener('keydown', (e) => window.__keys.push(e.key), true)")
+        wait_for(lambda: page.run("return document.hasFocus()"), "the main panel to take the keyboard")
+        key("Down")
+        wait_for(lambda: page.run("return window.__keys"), "the first arrow key to reach the page")
+        self.assertEqual(page.run("return window.__keys"), ["ArrowDown"])
 
     def test_forty_shows_take_the_focus(self):
         """A session of 40 shows: each takes the keyboard, and the log never says it did not."""

@@ -1,13 +1,16 @@
 /* An XEmbed system tray for tests: owns _NET_SYSTEM_TRAY_S0, shows a strip
  * at the screen's top-right corner and embeds each icon that asks to dock
- * there, 24x24 side by side. Prints "ready" once it owns the selection and
- * "docked WINDOW" for each icon, flushed. Runs until killed. */
+ * there, 24x24 side by side (or SIZE x SIZE with --size SIZE) on a #404040
+ * strip (or #RRGGBB with --background RRGGBB). Prints "ready" once it owns
+ * the selection and "docked WINDOW" for each icon, flushed. Runs until
+ * killed. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-enum { kIcon = 24, kSlots = 4, kRequestDock = 0, kEmbeddedNotify = 0 };
+enum { kSlots = 4, kRequestDock = 0, kEmbeddedNotify = 0 };
 
 /* An icon may be gone before its dock request is read (a tray does not
  * end for that): errors are counted, not fatal. */
@@ -20,7 +23,17 @@ static int count_error(Display *display, XErrorEvent *event) {
   return 0;
 }
 
-int main(void) {
+int main(int argc, char **argv) {
+  int icon_size = 24;
+  unsigned long background = 0x404040;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (strcmp(argv[i], "--size") == 0) icon_size = atoi(argv[i + 1]);
+    else if (strcmp(argv[i], "--background") == 0) background = strtoul(argv[i + 1], NULL, 16);
+  }
+  if (icon_size <= 0 || icon_size > 256) {
+    fprintf(stderr, "tray-host: --size must be 1 to 256\n");
+    return 1;
+  }
   Display *display = XOpenDisplay(NULL);
   if (!display) {
     fprintf(stderr, "tray-host: cannot open the display\n");
@@ -32,10 +45,10 @@ int main(void) {
   XSetWindowAttributes attributes;
   memset(&attributes, 0, sizeof attributes);
   attributes.override_redirect = True;
-  attributes.background_pixel = 0x404040;
+  attributes.background_pixel = background;
   attributes.event_mask = SubstructureNotifyMask | StructureNotifyMask;
-  int width = kIcon * kSlots;
-  Window tray = XCreateWindow(display, root, DisplayWidth(display, screen) - width, 0, (unsigned)width, kIcon, 0,
+  int width = icon_size * kSlots;
+  Window tray = XCreateWindow(display, root, DisplayWidth(display, screen) - width, 0, (unsigned)width, (unsigned)icon_size, 0,
                               CopyFromParent, InputOutput, CopyFromParent,
                               CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
   XMapRaised(display, tray);
@@ -80,8 +93,8 @@ int main(void) {
     /* In the save-set, the icon outlives this host: it goes back to the root
      * window instead of being destroyed with the strip. */
     XAddToSaveSet(display, icon);
-    XReparentWindow(display, icon, tray, docked * kIcon, 0);
-    XResizeWindow(display, icon, kIcon, kIcon);
+    XReparentWindow(display, icon, tray, docked * icon_size, 0);
+    XResizeWindow(display, icon, (unsigned)icon_size, (unsigned)icon_size);
     XClientMessageEvent notify;
     memset(&notify, 0, sizeof notify);
     notify.type = ClientMessage;

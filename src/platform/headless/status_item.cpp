@@ -19,7 +19,7 @@ bool looks_like_png(const std::vector<std::uint8_t>& bytes) {
 
 error::Result<void> HeadlessStatusItem::install(StatusItemDefinition definition) {
   if (auto failed = failures_.check("install"); !failed) return failed;
-  if (!looks_like_png(definition.icon_png)) {
+  if (definition.icon_pngs.empty() || !std::all_of(definition.icon_pngs.begin(), definition.icon_pngs.end(), looks_like_png)) {
     return std::unexpected(error::AppError::platform("failed to decode the status item icon: not a PNG image"));
   }
   std::lock_guard lock(mutex_);

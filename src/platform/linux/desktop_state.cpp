@@ -21,7 +21,7 @@ WindowState window_state(const GtkPanelWindow& window) {
   }
   const char* uri = webkit_web_view_get_uri(window.web_view());
   return WindowState{.label = window.label(),
-                     .visible = bool(gtk_widget_get_visible(GTK_WIDGET(gtk))),
+                     .visible = window.on_screen(),
                      .active = bool(gtk_window_is_active(gtk)),
                      .decorated = bool(gtk_window_get_decorated(gtk)),
                      .resizable = bool(gtk_window_get_resizable(gtk)),

@@ -1,6 +1,9 @@
 #include "platform/linux/desktop_status_item.h"
 
+#include <gdk/gdkx.h>
+
 #include <filesystem>
+#include <string>
 
 #include "platform/linux/icon_pixbuf.h"
 #include "support/log.h"
@@ -20,6 +23,15 @@ bool watcher_running(GDBusConnection* bus) {
   g_variant_get(reply, "(b)", &owned);
   g_variant_unref(reply);
   return owned;
+}
+
+// An XEmbed system tray owns the selection _NET_SYSTEM_TRAY_S<screen>.
+bool system_tray_present() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+  std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(xdisplay));
+  return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, name.c_str(), False)) != None;
 }
 
 }  // namespace
@@ -45,13 +57,13 @@ GDBusConnection* session_bus() {
 DesktopStatusItem::~DesktopStatusItem() = default;
 
 error::Result<void> DesktopStatusItem::install(StatusItemDefinition definition) {
-  auto pixbuf = decode_png(definition.icon_png);
-  if (!pixbuf) return std::unexpected(pixbuf.error());
+  auto images = IconPixbufs::decode(definition.icon_pngs);
+  if (!images) return std::unexpected(images.error());
   notifier_.reset();
   GDBusConnection* bus = session_bus();
   if (bus) {
     auto notifier = StatusNotifierItem::create(
-        bus, definition, *pixbuf, [this](bool shown) { icon_.set_visible(!shown); }, dismissed_);
+        bus, definition, *images, [this](bool shown) { icon_.set_visible(!shown); }, dismissed_);
     if (notifier) {
       notifier_ = std::move(*notifier);
     } else {
@@ -62,7 +74,11 @@ error::Result<void> DesktopStatusItem::install(StatusItemDefinition definition) 
   // until the watcher has answered.
   bool watcher = notifier_ && watcher_running(bus);
   if (bus) g_object_unref(bus);
-  g_object_unref(*pixbuf);
+  if (!watcher && !system_tray_present()) {
+    support::log::warn(kLogTarget,
+                       "no status notifier watcher and no system tray: the status item is not shown; the quick "
+                       "panel is reached through the main panel");
+  }
   if (auto shown = icon_.install(std::move(definition)); !shown) {
     notifier_.reset();
     return shown;

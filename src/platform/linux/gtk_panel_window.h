@@ -9,6 +9,22 @@
 // are cut with the X Shape extension. The shell's frames always include the
 // margin, so its placement is the same either way. A compositor that starts
 // or stops is followed at once when the panel is hidden, else once it hides.
+//
+// A panel is never seen unpainted: a show maps the window veiled (an empty
+// X shape: mapped, so the page renders, but no pixel on the screen), and the
+// veil lifts once the page has drawn its frames after the show, the work the
+// show asked of it included, or after kFirstFrameWaitMs at the latest. The page
+// stays loaded while the panel is hidden; it is never rebuilt for a show.
+// The window's very first map is slow to paint (its surfaces are made then),
+// so once the page has loaded the window is mapped once off the screens,
+// unmanaged and without the focus, until the page has drawn: the first show
+// the user asks for is then like every later one. A show that comes first
+// (the start's own) waits for that warm-up and counts as shown meanwhile.
+//
+// The definitions are split by job: gtk_panel_window.cpp (the window and the
+// shell's queries), _show.cpp (the veiled show), _shape.cpp (visual, margin,
+// corners, veil), _page.cpp (the page's messages, navigation and colour),
+// _focus.cpp (focus, keyboard grabs, the title strip's move).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -35,6 +51,14 @@ struct WindowDefinition {
   double margin = 0;  // the page's transparent margin around the panel
   double radius = 0;  // the panel's corner radius in the page
 };
+
+// How long a show waits at most for the page's first frame before the panel
+// is shown as it is: a page that hangs or died never keeps the panel away.
+inline constexpr guint kFirstFrameWaitMs = 3000;
+// The same for the window's first map (the warm-up below), which makes the
+// web view's surfaces and is slow on a loaded machine; a show waiting for it
+// waits this long at most.
+inline constexpr guint kWarmUpWaitMs = 10000;
 
 class GtkPanelWindow final : public PanelWindow {
  public:
@@ -64,7 +88,7 @@ class GtkPanelWindow final : public PanelWindow {
   void show_and_make_key() override;
   void order_out() override;
   bool is_key() override;
-  bool awaits_page() override { return map_pending_; }
+  bool awaits_page() override { return show_pending_; }
   Rect frame() override;
   Size frame_size_for_content(Size content) override;
   void set_frame(Rect frame) override;
@@ -81,9 +105,10 @@ class GtkPanelWindow final : public PanelWindow {
   bool composited() const { return composited_; }
   // True from a show that asks for the focus until the focus arrives or the
   // window is hidden: the window manager grants it some time after the show.
-  bool awaiting_focus() const {
-    return awaiting_focus_ && (map_pending_ || gtk_widget_get_visible(GTK_WIDGET(window_)));
-  }
+  bool awaiting_focus() const { return awaiting_focus_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
+  // Whether the panel is on the screen for the user to see: mapped by a
+  // show (not the warm-up) and no longer veiled.
+  bool on_screen() const { return !warming_ && !veiled_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
 
  private:
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
@@ -97,16 +122,30 @@ class GtkPanelWindow final : public PanelWindow {
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
   static void on_composited_changed(GdkScreen* screen, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  static gboolean on_page_late(gpointer self);
+  static void on_first_frame(GObject* view, GAsyncResult* result, gpointer self);
+  static gboolean on_first_frame_late(gpointer self);
 
-  // Maps the window (and asks for the focus) once the page is ready to
-  // paint: loaded and its script running (it has called the bridge), or
-  // after kPageWait at the latest.
-  void map_when_page_ready();
-  void map_now();
-  // Reads the colour the page paints the panel with; until the page's
-  // first frame a window without a compositor shows it instead of black.
-  void read_page_colour(bool then_map);
+  // Maps the window veiled, asks for the focus and lifts the veil once the
+  // page has painted (or kFirstFrameWaitMs has passed).
+  void map_veiled();
+  // The veiled first map that readies the window's surfaces (see above).
+  void warm_up();
+  // Unmaps the warm-up's window and puts it where the shell placed it.
+  void end_warm_up();
+  // Moves the window (its top-left corner); during the warm-up, where it goes after.
+  void move_to(int x, int y);
+  void begin_veiled_map();
+  // The page has drawn (or kFirstFrameWaitMs passed): a show lifts the veil,
+  // the warm-up unmaps the window again.
+  void first_frame_done();
+  void unveil();
+  // Forgets a show's wait for the page (the window hides or goes).
+  void drop_first_frame_wait();
+  // The page has loaded and its script runs.
+  void page_ready();
+  // Reads the colour the page paints the panel with; a page that has not
+  // drawn when the veil lifts late shows it instead of GTK's grey or black.
+  void read_page_colour();
   static void on_page_colour(GObject* view, GAsyncResult* result, gpointer self);
   void paint_background();
   static GdkFilterReturn on_x_event(GdkXEvent* native, GdkEvent*, gpointer self);
@@ -114,6 +153,9 @@ class GtkPanelWindow final : public PanelWindow {
   // Chooses the visual, the page's margin and the shape for the desktop's
   // compositing state; the window must be hidden.
   void follow_compositing(bool composited);
+  // The window's X shape for its state: nothing while veiled, else the whole
+  // window with a compositor, or the rounded rectangle without one.
+  void apply_shape(int width, int height);
   void cut_corners(int width, int height);
   double margin() const { return composited_ ? 0 : margin_; }
 
@@ -139,10 +181,17 @@ class GtkPanelWindow final : public PanelWindow {
   bool compositing_changed_ = false;  // while shown; followed once hidden
   Press press_;
   bool page_loaded_ = false, page_called_ = false;
-  bool map_pending_ = false;
-  guint page_late_source_ = 0;
+  bool veiled_ = false;
+  bool warming_ = false, warmed_ = false;
+  // A show asked for during the warm-up: the window maps once it ends.
+  bool show_pending_ = false;
+  struct {
+    int x = 0, y = 0;
+  } warm_up_from_;
+  guint first_frame_late_ = 0;
+  // Cancels the page's first-frame answer of a show that has ended.
+  GCancellable* show_cancellable_ = nullptr;
   GCancellable* cancellable_ = nullptr;
-  bool colour_pending_ = false;
   std::optional<GdkRGBA> page_colour_;
   // A keyboard grab (the window manager's move, a passive key grab) took
   // the focus for its length: not a loss of focus.

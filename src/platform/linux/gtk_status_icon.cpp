@@ -12,15 +12,16 @@ GtkStatusItem::~GtkStatusItem() {
 }
 
 error::Result<void> GtkStatusItem::install(StatusItemDefinition definition) {
-  auto pixbuf = decode_png(definition.icon_png);
-  if (!pixbuf) return std::unexpected(pixbuf.error());
+  auto images = IconPixbufs::decode(definition.icon_pngs);
+  if (!images) return std::unexpected(images.error());
   if (icon_) {
     g_signal_handlers_disconnect_by_data(icon_, this);
     g_object_unref(icon_);
   }
   definition_ = std::move(definition);
-  icon_ = gtk_status_icon_new_from_pixbuf(*pixbuf);
-  g_object_unref(*pixbuf);
+  images_ = std::move(*images);
+  // Until a tray gives the slot's size: the smallest slot trays have.
+  icon_ = gtk_status_icon_new_from_pixbuf(images_->fitting(16));
   // No gtk_status_icon_set_name: on a docked icon it unrealizes the tray
   // window to rename it, so the tray embeds a window that is gone and then
   // a second one. The item's id is the D-Bus item's Id.
@@ -28,7 +29,17 @@ error::Result<void> GtkStatusItem::install(StatusItemDefinition definition) {
   gtk_status_icon_set_visible(icon_, TRUE);
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button), this);
+  g_signal_connect(icon_, "size-changed", G_CALLBACK(on_size_changed), this);
   return {};
+}
+
+gboolean GtkStatusItem::on_size_changed(GtkStatusIcon* icon, gint size, gpointer self) {
+  auto* item = static_cast<GtkStatusItem*>(self);
+  if (!item->images_) return FALSE;
+  GdkPixbuf* image = item->images_->fitting(size);
+  if (gtk_status_icon_get_pixbuf(icon) != image) gtk_status_icon_set_from_pixbuf(icon, image);
+  // Handled: GTK scales nothing, the image is of the slot's own size.
+  return TRUE;
 }
 
 void GtkStatusItem::set_visible(bool visible) {

@@ -1,11 +1,14 @@
 // The status item as a GTK status icon (XEmbed system tray). It has no
-// menu: its button presses and releases become the item's click events.
+// menu: its button presses and releases become the item's click events. The
+// tray says how large its slot is; the icon shown is the image of that size
+// (the largest that fits), which GTK draws in the middle of the slot.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <optional>
 
+#include "platform/linux/icon_pixbuf.h"
 #include "platform/status_item.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -29,9 +32,11 @@ class GtkStatusItem final : public StatusItem {
 
  private:
   static gboolean on_button(GtkStatusIcon*, GdkEventButton*, gpointer self);
+  static gboolean on_size_changed(GtkStatusIcon*, gint size, gpointer self);
 
   StatusItemDefinition definition_;
   GtkStatusIcon* icon_ = nullptr;
+  std::optional<IconPixbufs> images_;
 };
 
 }  // namespace jorvabel::platform::linux_desktop

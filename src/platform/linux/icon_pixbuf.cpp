@@ -1,5 +1,6 @@
 #include "platform/linux/icon_pixbuf.h"
 
+#include <algorithm>
 #include <string>
 
 namespace jorvabel::platform::linux_desktop {
@@ -19,6 +20,39 @@ error::Result<GdkPixbuf*> decode_png(const std::vector<std::uint8_t>& png) {
   g_object_ref(pixbuf);
   g_object_unref(loader);
   return pixbuf;
+}
+
+error::Result<IconPixbufs> IconPixbufs::decode(const std::vector<std::vector<std::uint8_t>>& pngs) {
+  if (pngs.empty()) return std::unexpected(error::AppError::platform("the status icon has no image"));
+  IconPixbufs icons;
+  for (const auto& png : pngs) {
+    auto pixbuf = decode_png(png);
+    if (!pixbuf) return std::unexpected(pixbuf.error());
+    icons.pixbufs_.push_back(*pixbuf);
+  }
+  return icons;
+}
+
+IconPixbufs& IconPixbufs::operator=(IconPixbufs&& other) noexcept {
+  std::swap(pixbufs_, other.pixbufs_);
+  return *this;
+}
+
+IconPixbufs::~IconPixbufs() {
+  for (GdkPixbuf* pixbuf : pixbufs_) g_object_unref(pixbuf);
+}
+
+GdkPixbuf* IconPixbufs::fitting(int size) const {
+  GdkPixbuf* best = nullptr;
+  for (GdkPixbuf* pixbuf : pixbufs_) {
+    int side = std::max(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf));
+    if (side <= size && (!best || side > gdk_pixbuf_get_width(best))) best = pixbuf;
+  }
+  if (best) return best;
+  for (GdkPixbuf* pixbuf : pixbufs_) {
+    if (!best || gdk_pixbuf_get_width(pixbuf) < gdk_pixbuf_get_width(best)) best = pixbuf;
+  }
+  return best;
 }
 
 std::vector<std::uint8_t> argb32_network_order(GdkPixbuf* pixbuf) {

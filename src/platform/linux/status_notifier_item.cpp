@@ -52,10 +52,10 @@ std::string next_bus_name() {
 
 error::Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GDBusConnection* bus,
                                                                              const StatusItemDefinition& definition,
-                                                                             GdkPixbuf* icon, ShownHandler on_shown,
+                                                                             const IconPixbufs& icons, ShownHandler on_shown,
                                                                              ClickFilter drop_click) {
   std::unique_ptr<StatusNotifierItem> item(
-      new StatusNotifierItem(bus, definition, icon, std::move(on_shown), std::move(drop_click)));
+      new StatusNotifierItem(bus, definition, icons, std::move(on_shown), std::move(drop_click)));
   static const GDBusInterfaceVTable vtable{on_method, on_get_property, nullptr, {}};
   GError* error = nullptr;
   item->object_id_ =
@@ -72,19 +72,20 @@ error::Result<std::unique_ptr<StatusNotifierItem>> StatusNotifierItem::create(GD
   return item;
 }
 
-StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon,
-                                       ShownHandler on_shown, ClickFilter drop_click)
+StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition,
+                                       const IconPixbufs& icons, ShownHandler on_shown, ClickFilter drop_click)
     : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
       id_(definition.id),
       title_(definition.tooltip),
-      icon_width_(gdk_pixbuf_get_width(icon)),
-      icon_height_(gdk_pixbuf_get_height(icon)),
-      icon_argb_(argb32_network_order(icon)),
       on_event_(definition.on_event),
       on_shown_(std::move(on_shown)),
       drop_click_(std::move(drop_click)),
       bus_name_(next_bus_name()),
-      cancellable_(g_cancellable_new()) {}
+      cancellable_(g_cancellable_new()) {
+  for (GdkPixbuf* icon : icons.all()) {
+    pixmaps_.push_back({gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon), argb32_network_order(icon)});
+  }
+}
 
 StatusNotifierItem::~StatusNotifierItem() {
   // A call still on its way finishes with G_IO_ERROR_CANCELLED and never
@@ -158,9 +159,10 @@ GVariant* StatusNotifierItem::on_get_property(GDBusConnection*, const gchar*, co
   if (name == "IconPixmap") {
     GVariantBuilder pixmaps;
     g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
-    g_variant_builder_add(&pixmaps, "(ii@ay)", item->icon_width_, item->icon_height_,
-                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, item->icon_argb_.data(),
-                                                    item->icon_argb_.size(), 1));
+    for (const auto& pixmap : item->pixmaps_) {
+      g_variant_builder_add(&pixmaps, "(ii@ay)", pixmap.width, pixmap.height,
+                            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap.argb.data(), pixmap.argb.size(), 1));
+    }
     return g_variant_builder_end(&pixmaps);
   }
   if (name == "ToolTip") {

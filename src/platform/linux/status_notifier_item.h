@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/icon_pixbuf.h"
 #include "platform/status_item.h"
 
 namespace jorvabel::platform::linux_desktop {
@@ -32,7 +33,7 @@ class StatusNotifierItem {
   // Platform with GDBus's text when the object cannot be exported.
   static error::Result<std::unique_ptr<StatusNotifierItem>> create(GDBusConnection* bus,
                                                                    const StatusItemDefinition& definition,
-                                                                   GdkPixbuf* icon, ShownHandler on_shown,
+                                                                   const IconPixbufs& icons, ShownHandler on_shown,
                                                                    ClickFilter drop_click);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -43,7 +44,7 @@ class StatusNotifierItem {
   bool shown() const { return shown_; }
 
  private:
-  StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, GdkPixbuf* icon,
+  StatusNotifierItem(GDBusConnection* bus, const StatusItemDefinition& definition, const IconPixbufs& icons,
                      ShownHandler on_shown, ClickFilter drop_click);
   void register_with_watcher();
   void set_shown(bool shown);
@@ -62,9 +63,12 @@ class StatusNotifierItem {
   GDBusConnection* bus_;
   std::string id_;
   std::string title_;
-  int icon_width_;
-  int icon_height_;
-  std::vector<std::uint8_t> icon_argb_;
+  // IconPixmap: the icon at each of its sizes, the host picks.
+  struct Pixmap {
+    int width, height;
+    std::vector<std::uint8_t> argb;
+  };
+  std::vector<Pixmap> pixmaps_;
   std::function<void(const StatusItemEvent&)> on_event_;
   ShownHandler on_shown_;
   ClickFilter drop_click_;

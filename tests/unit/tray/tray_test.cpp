@@ -3,6 +3,7 @@
 #include "unit/window/panel_fixture.h"
 #include "settings/model.h"
 #include "tray/tray.h"
+#include "tray/tray_glyph.h"
 
 namespace jorvabel::tray {
 namespace {
@@ -55,7 +56,8 @@ TEST(TrayInstall, BuildsTheItemOnceAndFailsWithTheDesktopsError) {
   ASSERT_TRUE(item);
   EXPECT_EQ(item->id, "main-tray");
   EXPECT_EQ(item->tooltip, "Jorvabel");
-  EXPECT_TRUE(item->icon_is_template);
+  EXPECT_FALSE(item->icon_is_template);
+  EXPECT_EQ(item->icon_pngs.size(), kTrayIconSizes.size());
   EXPECT_FALSE(item->menu_on_left_click);
 }
 

@@ -35,3 +35,11 @@ export async function emit(name: string, payload: unknown = null): Promise<void>
   if (!bridge) throw OUTSIDE_SHELL_ERROR;
   await bridge.emit(name, payload);
 }
+
+/**
+ * Names the work a panel-shown event started (its reload): the desktop shows the panel once the
+ * page has drawn after it, for a short while at most, so the panel appears with its data.
+ */
+export function settleShow(work: Promise<unknown>): void {
+  (window as { __JORVABEL_SHOW_SETTLING__?: Promise<unknown> }).__JORVABEL_SHOW_SETTLING__ = work.catch(() => undefined);
+}
