@@ -252,8 +252,9 @@ class DesktopTest(unittest.TestCase):
     def test_interactive_start_shows_the_main_panel_with_the_front_end(self):
         program = self.start()
         self.page_ready(program)
-        window = program.inspect()["windows"]["main"]
-        self.assertTrue(window["visible"])
+        # On screen once its page has drawn.
+        window = wait_for(lambda: (lambda w: w["visible"] and w)(program.inspect()["windows"]["main"]),
+                          "the main panel on screen")
         self.assertFalse(window["decorated"])
         # Centred in the 1280x800 work area. No compositor runs here, so the
         # window is the panel's own 800x600, without the page's shadow margin.
@@ -560,9 +561,9 @@ class DesktopTest(unittest.TestCase):
                 wait_for(lambda: windows()["quick"]["active"] and not windows()["main"]["visible"],
                          "the focused quick panel")
                 hand_over()
-                wait_for(lambda: windows()["main"]["active"] or not windows()["main"]["visible"],
-                         "the main panel focused or gone")
-                self.assertTrue(windows()["main"]["visible"])
+                # On screen once its page has drawn (a dismissal would leave it hidden for good).
+                wait_for(lambda: windows()["main"]["active"] and windows()["main"]["visible"],
+                         "the main panel focused and on screen")
                 self.assertFalse(windows()["quick"]["visible"])
                 self.desktop.run("xdotool", "key", "ctrl+super+c")
                 wait_for(lambda: not windows()["main"]["visible"], "the hotkey hiding the main panel")
