@@ -1,4 +1,5 @@
 // The rows of the clip actions, the asset commands and the preview commands.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,17 +16,14 @@
 
 namespace jorvabel::commands {
 
-// The guide's example kinds as the page sends them: "image", "link", "text".
+// The guide's example kinds as the page sends them, in enumerator order.
+constexpr std::array<std::string_view, 3> kGuideExampleTexts = {"image", "link", "text"};
+
 template <>
 struct ArgReader<::jorvabel::preview::GuideExample> {
   static std::expected<::jorvabel::preview::GuideExample, support::json::Error> read(const support::json::Value& v) {
-    auto text = support::json::read_string(v);
-    if (!text) return std::unexpected(text.error());
-    if (*text == "image") return ::jorvabel::preview::GuideExample::Image;
-    if (*text == "link") return ::jorvabel::preview::GuideExample::Link;
-    if (*text == "text") return ::jorvabel::preview::GuideExample::Text;
-    return std::unexpected(support::json::Error{
-        fmt::format("unknown variant `{}`, expected one of `image`, `link`, `text`", *text), v.line, v.column});
+    return support::json::read_enum_text<::jorvabel::preview::GuideExample>(v, kGuideExampleTexts,
+                                                                           "enum GuideExample");
   }
 };
 

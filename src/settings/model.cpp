@@ -54,47 +54,25 @@ std::expected<std::optional<std::uint32_t>, Error> read_count(const Value& v) {
   return read_optional_unsigned<std::uint32_t>(v, "u32");
 }
 
-std::expected<std::optional<std::string>, Error> read_optional_string(const Value& v) {
-  if (v.is_null()) return std::optional<std::string>{};
-  auto s = read_string(v);
-  if (!s) return std::unexpected(s.error());
-  return std::optional<std::string>{std::move(*s)};
-}
-
 // An enumeration: one of its texts, or an object whose single member has
 // such a text as key and null as value.
 template <class E, std::size_t N>
 std::expected<E, Error> read_enum(const Value& v, const std::array<std::string_view, N>& texts, std::string_view name) {
-  auto match = [&](const Value& at, const std::string& text) -> std::expected<E, Error> {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (texts[i] == text) return static_cast<E>(i);
-    }
-    std::string accepted;
-    for (std::size_t i = 0; i < N; ++i) accepted += fmt::format("{}`{}`", i == 0 ? "" : ", ", texts[i]);
-    return std::unexpected(error_at(at, fmt::format("unknown variant `{}`, expected one of {}", text, accepted)));
-  };
-  if (const std::string* s = v.string()) return match(v, *s);
-  if (const auto* members = v.object()) {
-    if (members->size() != 1) {
-      return std::unexpected(error_at(v, fmt::format("invalid value: map of {} members, expected {} as a string or a "
-                                                     "map with a single key",
-                                                     members->size(), name)));
-    }
-    const auto& [key, inner] = members->front();
-    auto e = match(v, key);
-    if (!e) return e;
-    if (!inner.is_null()) return std::unexpected(invalid_type(inner, "unit variant"));
-    return e;
+  const auto* members = v.object();
+  if (members == nullptr) return read_enum_text<E>(v, texts, name);
+  if (members->size() != 1) {
+    return std::unexpected(error_at(v, fmt::format("invalid value: map of {} members, expected {} as a string or a "
+                                                   "map with a single key",
+                                                   members->size(), name)));
   }
-  return std::unexpected(invalid_type(v, name));
+  const auto& [key, inner] = members->front();
+  auto e = enum_from_text<E>(texts, key);
+  if (!e) return std::unexpected(unknown_variant(v, key, texts));
+  if (!inner.is_null()) return std::unexpected(invalid_type(inner, "unit variant"));
+  return *e;
 }
 
 std::expected<void, Error> read_field(Settings& s, Field field, const Value& v) {
-  auto assign = [](auto& target, auto result) -> std::expected<void, Error> {
-    if (!result) return std::unexpected(result.error());
-    target = std::move(*result);
-    return {};
-  };
   switch (field) {
     case kRetentionDays: return assign(s.retention_days, read_count(v));
     case kHistoryLimit: return assign(s.history_limit, read_count(v));

@@ -457,6 +457,19 @@ std::expected<bool, Error> read_bool(const Value& v) {
   return std::unexpected(invalid_type(v, "a boolean"));
 }
 
+std::expected<std::optional<std::string>, Error> read_optional_string(const Value& v) {
+  if (v.is_null()) return std::optional<std::string>{};
+  auto s = read_string(v);
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::optional<std::string>{std::move(*s)};
+}
+
+Error unknown_variant(const Value& v, std::string_view text, std::span<const std::string_view> texts) {
+  std::string accepted;
+  for (std::size_t i = 0; i < texts.size(); ++i) accepted += fmt::format("{}`{}`", i == 0 ? "" : ", ", texts[i]);
+  return error_at(v, fmt::format("unknown variant `{}`, expected one of {}", text, accepted));
+}
+
 void append_number(std::string& out, std::uint64_t value) { fmt::format_to(std::back_inserter(out), "{}", value); }
 
 ObjectWriter::ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }

@@ -12,6 +12,7 @@
 #include <expected>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -154,6 +155,46 @@ std::expected<std::string, Error> read_string(const Value& v);
 
 // A boolean; any other kind is an invalid type, "expected a boolean".
 std::expected<bool, Error> read_bool(const Value& v);
+
+// null as none, otherwise read_string.
+std::expected<std::optional<std::string>, Error> read_optional_string(const Value& v);
+
+// Moves a read value into `target`, or hands the reading fault on:
+// `case kName: return assign(record.name, read_string(v));`.
+template <class T, class U>
+std::expected<void, Error> assign(T& target, std::expected<U, Error> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  target = std::move(*result);
+  return {};
+}
+
+// ---- Enumerations stored as texts ----
+// An enumeration's texts are an array in enumerator order: texts[i] is the
+// enumerator with the value i.
+
+// The enumerator whose text is `text` (exact, case-sensitive), or none.
+template <class E, std::size_t N>
+std::optional<E> enum_from_text(const std::array<std::string_view, N>& texts, std::string_view text) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (texts[i] == text) return static_cast<E>(i);
+  }
+  return std::nullopt;
+}
+
+// "unknown variant `<text>`, expected one of `a`, `b`" at `v`.
+Error unknown_variant(const Value& v, std::string_view text, std::span<const std::string_view> texts);
+
+// One of `texts`, as its enumerator. A text that is none of them is an
+// unknown_variant; any other kind of value an invalid type naming `name`
+// ("enum Theme").
+template <class E, std::size_t N>
+std::expected<E, Error> read_enum_text(const Value& v, const std::array<std::string_view, N>& texts,
+                                       std::string_view name) {
+  const std::string* s = v.string();
+  if (s == nullptr) return std::unexpected(invalid_type(v, name));
+  if (auto e = enum_from_text<E>(texts, *s)) return *e;
+  return std::unexpected(unknown_variant(v, *s, texts));
+}
 
 // ---- The record kit: one object reader and one object writer ----
 // Every record (history, settings, store-tool's own forms) reads and writes

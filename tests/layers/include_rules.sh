@@ -14,7 +14,7 @@ models='(history/model/|history/path\.h|settings/model\.h|settings/hotkey/|onboa
 storage='storage/'
 platform='platform/'
 runtime='runtime/'
-services='(history/service/|settings/service/|onboarding/service/|assets/|image/|clipboard/|preview/|paste/(outcome|paste_controller|stability)\.h|updater/)'
+services='(history/service/|settings/service/|onboarding/service/|assets/|image/|clipboard/|preview/|paste/(chord|outcome|paste_controller|stability)\.h|updater/)'
 state='state/'
 surfaces='(window/|tray/)'
 workflows='(workflows/|paste/macos/)'
@@ -38,7 +38,7 @@ rules=(
   "^src/storage/ ;; - ;; $(above "$platform" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; storage never includes the platform or anything above"
   "^src/platform/ ;; - ;; $(above "$models" "$storage" "$runtime" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; - ;; platform uses support, error and the build-time tables only"
   "^src/runtime/ ;; - ;; $(above "$storage" "$services" "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; runtime never includes storage, services or anything above"
-  "^src/(history/service/|settings/service/|onboarding/service/|assets/|image/|clipboard/|preview/|paste/(outcome|paste_controller|stability)\.|updater/) ;; - ;; $(above "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; services never include state, windows, workflows, commands or start-up"
+  "^src/(history/service/|settings/service/|onboarding/service/|assets/|image/|clipboard/|preview/|paste/(chord|outcome|paste_controller|stability)\.|updater/) ;; - ;; $(above "$state" "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; services never include state, windows, workflows, commands or start-up"
   "^src/state/ ;; - ;; $(above "$surfaces" "$workflows" "$commands" "$bridge" "$shell") ;; ^#include +\"window/panel_states\.h ;; state never includes windows, workflows, commands or start-up"
   "^src/(window|tray)/ ;; - ;; $(above "$workflows" "$commands" "$bridge" "$shell") ;; - ;; windows and tray never include workflows, commands or start-up"
   "^src/(workflows/|paste/macos/) ;; - ;; $(above "$commands" "$bridge" "$shell") ;; - ;; workflows never include commands or start-up"

@@ -2,23 +2,14 @@
 
 #include <fmt/core.h>
 
+#include "support/json.h"
+
 namespace jorvabel::history::model {
 
-std::string_view to_text(ContentType type) {
-  switch (type) {
-    case ContentType::Text: return "text";
-    case ContentType::Link: return "link";
-    case ContentType::Color: return "color";
-    case ContentType::Image: return "image";
-    case ContentType::File: return "file";
-  }
-  return "text";  // unreachable: the switch covers every member
-}
+std::string_view to_text(ContentType type) { return kContentTypeTexts[static_cast<std::size_t>(type)]; }
 
 error::Result<ContentType> from_str(std::string_view text) {
-  for (ContentType type : kAllContentTypes) {
-    if (to_text(type) == text) return type;
-  }
+  if (auto type = support::json::enum_from_text<ContentType>(kContentTypeTexts, text)) return *type;
   return std::unexpected(error::AppError::storage(fmt::format("unknown content type: {}", text)));
 }
 

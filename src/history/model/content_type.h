@@ -15,7 +15,10 @@ enum class ContentType { Text, Link, Color, Image, File };
 inline constexpr std::array<ContentType, 5> kAllContentTypes = {
     ContentType::Text, ContentType::Link, ContentType::Color, ContentType::Image, ContentType::File};
 
-// "text", "link", "color", "image" or "file".
+// The texts in enumerator order: "text", "link", "color", "image", "file".
+inline constexpr std::array<std::string_view, 5> kContentTypeTexts = {"text", "link", "color", "image", "file"};
+
+// The type's text from kContentTypeTexts.
 std::string_view to_text(ContentType type);
 
 // Exact, case-sensitive match of one of the five words. Used when rows are

@@ -26,19 +26,9 @@ constexpr std::array<std::string_view, kMetadataFieldCount> kMetadataKeys = {"ch
 
 std::expected<void, Error> read_metadata_field(ClipMetadata& m, MetadataField field, const Value& v) {
   switch (field) {
-    case kCharCount: {
-      auto n = read_optional_unsigned<std::uint64_t>(v, "u64");
-      if (!n) return std::unexpected(n.error());
-      m.char_count = *n;
-      return {};
-    }
+    case kCharCount: return assign(m.char_count, read_optional_unsigned<std::uint64_t>(v, "u64"));
     case kWidth:
-    case kHeight: {
-      auto n = read_optional_unsigned<std::uint32_t>(v, "u32");
-      if (!n) return std::unexpected(n.error());
-      (field == kWidth ? m.width : m.height) = *n;
-      return {};
-    }
+    case kHeight: return assign(field == kWidth ? m.width : m.height, read_optional_unsigned<std::uint32_t>(v, "u32"));
     case kFiles: {
       const auto* items = v.array();
       if (items == nullptr) return std::unexpected(invalid_type(v, "a sequence"));
@@ -74,18 +64,8 @@ constexpr std::array<std::string_view, kQueryFieldCount> kQueryKeys = {
 
 std::expected<void, Error> read_query_field(HistoryQuery& q, QueryField field, const Value& v) {
   switch (field) {
-    case kFavoritesOnly: {
-      auto b = read_bool(v);
-      if (!b) return std::unexpected(b.error());
-      q.favorites_only = *b;
-      return {};
-    }
-    case kQuery: {
-      auto s = read_string(v);
-      if (!s) return std::unexpected(s.error());
-      q.query = std::move(*s);
-      return {};
-    }
+    case kFavoritesOnly: return assign(q.favorites_only, read_bool(v));
+    case kQuery: return assign(q.query, read_string(v));
     case kPage:
     case kPageSize: {
       auto n = read_unsigned(v, UINT32_MAX, "u32");
@@ -98,27 +78,9 @@ std::expected<void, Error> read_query_field(HistoryQuery& q, QueryField field, c
         q.content_type.reset();
         return {};
       }
-      const std::string* s = v.string();
-      if (s == nullptr) return std::unexpected(invalid_type(v, "enum ContentType"));
-      for (ContentType type : kAllContentTypes) {
-        if (to_text(type) == *s) {
-          q.content_type = type;
-          return {};
-        }
-      }
-      return std::unexpected(error_at(
-          v, fmt::format("unknown variant `{}`, expected one of `text`, `link`, `color`, `image`, `file`", *s)));
+      return assign(q.content_type, read_enum_text<ContentType>(v, kContentTypeTexts, "enum ContentType"));
     }
-    case kSourceId: {
-      if (v.is_null()) {
-        q.source_id.reset();
-        return {};
-      }
-      auto s = read_string(v);
-      if (!s) return std::unexpected(s.error());
-      q.source_id = std::move(*s);
-      return {};
-    }
+    case kSourceId: return assign(q.source_id, read_optional_string(v));
     case kSince: {
       if (v.is_null()) {
         q.since.reset();

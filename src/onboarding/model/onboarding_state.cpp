@@ -20,30 +20,10 @@ constexpr std::array<std::string_view, kFieldCount> kKeys = {"completed_revision
                                                              "selected_example"};
 
 template <class E, std::size_t N>
-std::optional<E> from_text(const std::array<std::string_view, N>& texts, std::string_view text) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (texts[i] == text) return static_cast<E>(i);
-  }
-  return std::nullopt;
-}
-
-// One of the enumeration's texts; anything else is an error naming them.
-template <class E, std::size_t N>
-std::expected<E, Error> read_variant(const Value& v, const std::array<std::string_view, N>& texts,
-                                     std::string_view name) {
-  const std::string* s = v.string();
-  if (s == nullptr) return std::unexpected(invalid_type(v, name));
-  if (auto e = from_text<E>(texts, *s)) return *e;
-  std::string accepted;
-  for (std::size_t i = 0; i < N; ++i) accepted += fmt::format("{}`{}`", i == 0 ? "" : ", ", texts[i]);
-  return std::unexpected(error_at(v, fmt::format("unknown variant `{}`, expected one of {}", *s, accepted)));
-}
-
-template <class E, std::size_t N>
 std::expected<std::optional<E>, Error> read_optional_variant(const Value& v, const std::array<std::string_view, N>& texts,
                                                              std::string_view name) {
   if (v.is_null()) return std::optional<E>{};
-  auto e = read_variant<E>(v, texts, name);
+  auto e = read_enum_text<E>(v, texts, name);
   if (!e) return std::unexpected(e.error());
   return std::optional<E>{*e};
 }
@@ -53,7 +33,7 @@ std::expected<std::vector<OnboardingStep>, Error> read_steps(const Value& v) {
   if (items == nullptr) return std::unexpected(invalid_type(v, "a sequence"));
   std::vector<OnboardingStep> steps;
   for (const auto& item : *items) {
-    auto step = read_variant<OnboardingStep>(item, kStepTexts, "enum OnboardingStep");
+    auto step = read_enum_text<OnboardingStep>(item, kStepTexts, "enum OnboardingStep");
     if (!step) return std::unexpected(step.error());
     steps.push_back(*step);
   }
@@ -61,11 +41,6 @@ std::expected<std::vector<OnboardingStep>, Error> read_steps(const Value& v) {
 }
 
 std::expected<void, Error> read_field(OnboardingState& s, Field field, const Value& v) {
-  auto assign = [](auto& target, auto result) -> std::expected<void, Error> {
-    if (!result) return std::unexpected(result.error());
-    target = std::move(*result);
-    return {};
-  };
   switch (field) {
     case kCompletedRevision: return assign(s.completed_revision, read_optional_unsigned<std::uint32_t>(v, "u32"));
     case kCurrentStep:
@@ -83,19 +58,12 @@ std::expected<OnboardingState, Error> read_record(const Value& value) {
   const auto* members = value.object();
   if (members == nullptr) return std::unexpected(invalid_type(value, "struct OnboardingState"));
   OnboardingState s;
-  std::array<bool, kFieldCount> seen{};
-  for (const auto& [key, member] : *members) {
-    std::size_t field = 0;
-    while (field < kFieldCount && kKeys[field] != key) ++field;
-    if (field == kFieldCount) {
-      s.extra.insert_or_assign(key, sorted(member));
-      continue;
-    }
-    if (seen[field]) return std::unexpected(duplicate_field(member, key));
-    seen[field] = true;
-    if (auto read = read_field(s, static_cast<Field>(field), member); !read) return std::unexpected(read.error());
-  }
-  if (!seen[kVisitedSteps]) return std::unexpected(error_at(value, "missing field `visited_steps`"));
+  auto seen = read_members(
+      *members, kKeys,
+      [&](std::size_t field, const Value& member) { return read_field(s, static_cast<Field>(field), member); },
+      [&](const std::string& key, const Value& member) { s.extra.insert_or_assign(key, sorted(member)); });
+  if (!seen) return std::unexpected(std::move(seen.error()));
+  if (!(*seen)[kVisitedSteps]) return std::unexpected(error_at(value, "missing field `visited_steps`"));
   return s;
 }
 
@@ -113,11 +81,11 @@ std::string_view to_text(OnboardingStep step) { return kStepTexts[static_cast<st
 std::string_view to_text(OnboardingExample example) { return kExampleTexts[static_cast<std::size_t>(example)]; }
 
 std::optional<OnboardingStep> step_from_text(std::string_view text) {
-  return from_text<OnboardingStep>(kStepTexts, text);
+  return enum_from_text<OnboardingStep>(kStepTexts, text);
 }
 
 std::optional<OnboardingExample> example_from_text(std::string_view text) {
-  return from_text<OnboardingExample>(kExampleTexts, text);
+  return enum_from_text<OnboardingExample>(kExampleTexts, text);
 }
 
 OnboardingState OnboardingState::new_installation() {
