@@ -2,6 +2,11 @@
 # the tests included; -Wnon-virtual-dtor is the one flag C does not know.
 add_compile_options(-Wall -Wextra -Werror -Wpedantic -Wshadow -Wconversion
   $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
+# Clang's -Wconversion includes -Wsign-conversion, GCC's (for C++) does not:
+# a clang build (the fuzz targets) checks what the GCC build checks.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-Wno-sign-conversion)
+endif()
 
 # jorvabel_gcc12_string_copy_false_positive(<warning> <source>...) turns
 # -W<warning> off for the named sources of the calling folder, under GCC 12

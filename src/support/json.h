@@ -32,8 +32,8 @@ struct Error {
 };
 
 struct Value;
+struct Member;
 using Array = std::vector<Value>;
-using Member = std::pair<std::string, Value>;
 using Object = std::vector<Member>;  // document order, repeated keys kept
 
 struct Value {
@@ -47,36 +47,30 @@ struct Value {
   // Built in code: null, a boolean, a number (signed integers as Int,
   // unsigned as UInt), a text, an array or an object.
   Value() = default;
-  Value(std::nullptr_t) : data(nullptr) {}
+  Value(std::nullptr_t);
   // Exactly a bool: a pointer never becomes a boolean Value.
   template <std::same_as<bool> B>
   Value(B b) : data(b) {}
   template <std::integral T>
     requires(!std::same_as<T, bool>)
-  Value(T n) {
-    if constexpr (std::is_signed_v<T>) {
-      data = static_cast<std::int64_t>(n);
-    } else {
-      data = static_cast<std::uint64_t>(n);
-    }
-  }
-  Value(double d) : data(d) {}
+  Value(T n);
+  Value(double d);
   // Texts are explicit, so a text never picks a reader's Value overload
   // over its text one.
-  explicit Value(std::string s) : data(std::move(s)) {}
-  explicit Value(std::string_view s) : data(std::string(s)) {}
-  explicit Value(const char* s) : data(std::string(s)) {}
-  Value(Array a) : data(std::move(a)) {}
-  Value(Object o) : data(std::move(o)) {}
+  explicit Value(std::string s);
+  explicit Value(std::string_view s);
+  explicit Value(const char* s);
+  Value(Array a);
+  Value(Object o);
   // none as null.
   template <class T>
-  Value(const std::optional<T>& value) : Value(value ? Value(*value) : Value(nullptr)) {}
+  Value(const std::optional<T>& value);
 
-  bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
-  const Object* object() const { return std::get_if<Object>(&data); }
-  const Array* array() const { return std::get_if<Array>(&data); }
-  const std::string* string() const { return std::get_if<std::string>(&data); }
-  const bool* boolean() const { return std::get_if<bool>(&data); }
+  bool is_null() const;
+  const Object* object() const;
+  const Array* array() const;
+  const std::string* string() const;
+  const bool* boolean() const;
   // The value as an unsigned integer if it is one (no fraction, no exponent,
   // not negative; "-0" reads as 0) and does not exceed `max`.
   std::optional<std::uint64_t> as_unsigned(std::uint64_t max = UINT64_MAX) const;
@@ -85,6 +79,40 @@ struct Value {
   // whether held signed or not, positions are not compared.
   friend bool operator==(const Value& a, const Value& b);
 };
+
+// A key and its value, named as std::pair names them. Our own type rather
+// than std::pair: clang, with libstdc++ 12, cannot instantiate a pair whose
+// second member holds a vector of such pairs.
+struct Member {
+  std::string first;
+  Value second;
+  friend bool operator==(const Member&, const Member&) = default;
+};
+
+// Defined here, where Member is complete.
+inline Value::Value(std::nullptr_t) : data(nullptr) {}
+inline Value::Value(double d) : data(d) {}
+inline Value::Value(std::string s) : data(std::move(s)) {}
+inline Value::Value(std::string_view s) : data(std::string(s)) {}
+inline Value::Value(const char* s) : data(std::string(s)) {}
+inline Value::Value(Array a) : data(std::move(a)) {}
+inline Value::Value(Object o) : data(std::move(o)) {}
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+Value::Value(T n) {
+  if constexpr (std::is_signed_v<T>) {
+    data = static_cast<std::int64_t>(n);
+  } else {
+    data = static_cast<std::uint64_t>(n);
+  }
+}
+template <class T>
+Value::Value(const std::optional<T>& value) : Value(value ? Value(*value) : Value(nullptr)) {}
+inline bool Value::is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
+inline const Object* Value::object() const { return std::get_if<Object>(&data); }
+inline const Array* Value::array() const { return std::get_if<Array>(&data); }
+inline const std::string* Value::string() const { return std::get_if<std::string>(&data); }
+inline const bool* Value::boolean() const { return std::get_if<bool>(&data); }
 
 // An array of `items`, each made a Value.
 template <class Range>

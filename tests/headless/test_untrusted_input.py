@@ -189,6 +189,10 @@ class HostileImages(unittest.TestCase):
                     self.assertEqual((clip["content_type"], [f["format"] for f in clip["flavors"]]),
                                      ("text", ["text/plain"]))
                     h.wait_log(f"clipboard image skipped: undecodable image: {reason}")
+                    # Decoded and logged once, though a PNG is read both as
+                    # its own type and by the general image read.
+                    skipped = [line for line in h.dirs.log_lines() if "clipboard image skipped" in line]
+                    self.assertEqual(len(skipped), n, skipped)
                     if name == "idat-claims-2gib.png":
                         self.assertLess(peak_rss_kib(h.proc.pid), 100 * 1024)
             self.assertEqual(h.proc.poll(), None)

@@ -11,6 +11,7 @@
 #include "clipboard/system/system_clipboard.h"
 #include "history/model/content_hash.h"
 #include "image/codec.h"
+#include "support/crypto.h"
 #include "support/json.h"
 #include "support/log.h"
 #include "support/unicode.h"
@@ -37,16 +38,28 @@ bool marked_secret(platform::PasteboardContext& context) {
   return value == kPasswordHintSecret;
 }
 
-// The image the data holds; none for data in no accepted format (nothing
-// said) or an image that fails to decode (logged; the capture goes on
-// without it).
-std::optional<image::Image> decoded_or_logged(const std::vector<std::uint8_t>& data) {
-  if (!image::sniff(data)) return std::nullopt;
-  auto decoded = image::decode(data);
-  if (decoded) return std::move(*decoded);
-  support::log::warn(kLogTarget, "clipboard image skipped: {}", decoded.error());
-  return std::nullopt;
-}
+// Decodes the images one capture reads. The same bytes often come under
+// several types (PNG and image/png, and the general read again): each
+// distinct image is decoded once, and a refused one logged once.
+class ImageDecoder {
+ public:
+  // The image the data holds; none for data in no accepted format (nothing
+  // said) or an image that fails to decode (logged the first time; the
+  // capture goes on without it).
+  std::optional<image::Image> decode(const std::vector<std::uint8_t>& data) {
+    if (!image::sniff(data)) return std::nullopt;
+    if (!refused_.empty() && std::ranges::find(refused_, support::crypto::sha256_hex(data)) != refused_.end())
+      return std::nullopt;
+    auto decoded = image::decode(data);
+    if (decoded) return std::move(*decoded);
+    support::log::warn(kLogTarget, "clipboard image skipped: {}", decoded.error());
+    refused_.push_back(support::crypto::sha256_hex(data));
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::string> refused_;
+};
 
 }  // namespace
 
@@ -83,6 +96,7 @@ error::Result<void> CaptureHandler::capture() {
   }
 
   std::optional<image::Image> picture;
+  ImageDecoder decoder;
   if (files.empty()) {
     // Every probe type is sized, even after one was found: an oversized
     // representation anywhere refuses the whole item.
@@ -93,13 +107,13 @@ error::Result<void> CaptureHandler::capture() {
     for (std::size_t i = 0; i < kDecodedProbeTypes && !picture; ++i) {
       auto data = context_->read_raw(kImageProbeTypes[i], kMaxCaptureBytes);
       if (!data) continue;
-      picture = decoded_or_logged(*data);
+      picture = decoder.decode(*data);
     }
     if (!picture) {
       // The general read is bounded like the probe: it may reach types the
       // probe never sized.
       auto data = context_->read_image(kMaxCaptureBytes);
-      if (data && data->size() <= kMaxCaptureBytes) picture = decoded_or_logged(*data);
+      if (data && data->size() <= kMaxCaptureBytes) picture = decoder.decode(*data);
     }
   }
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "jorvabel_lib::tray";
 constexpr const char* kItemPath = "/StatusNotifierItem";
-constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 
 // Only what a host reads and calls: no Menu property, so hosts send
 // ContextMenu for a right click instead of drawing a menu of their own.

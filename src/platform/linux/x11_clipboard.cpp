@@ -82,7 +82,9 @@ class ClipboardConnection {
     std::lock_guard one_read(read_mutex_);
     std::unique_lock lock(mutex_);
     if (!alive_) return std::unexpected(std::string(kLost));
-    incoming_.emplace();
+    // From a value: clang cannot default-construct a nested struct with
+    // member initialisers in place while the outer class is being defined.
+    incoming_.emplace(Incoming{});
     incoming_->target_name = target;
     incoming_->max_bytes = max_bytes;
     incoming_->last_progress = SteadyClock::now();
