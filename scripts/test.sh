@@ -3,8 +3,8 @@
 # unit, command-line and front-end suites in a normal build, then the unit
 # and command-line suites again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the unit suites under ThreadSanitizer (the
-# lock, runtime and main-loop code runs on several threads). Ends with one
-# line counting all three runs.
+# lock, runtime and main-loop code runs on several threads), then the fuzz
+# targets (clang, libFuzzer). Ends with one line counting all four runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -76,6 +76,17 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_TSAN=ON -DJORVABEL_
 cmake --build build-tsan -j"$jobs" --target unit_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 run_ctest build-tsan -L unit
+
+# Fuzzing (label "fuzz"): clang 19 with libFuzzer, ASan and UBSan. Only the
+# fuzz targets and what they link are built in this tree; each target runs
+# over its seeds and then for a bounded time, and the line fuzzer drives the
+# sanitized jorvabel-headless. Any finding fails its test.
+unset TSAN_OPTIONS
+cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DJORVABEL_FUZZ=ON -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
+cmake --build build-fuzz -j"$jobs" --target fuzz_targets
+run_ctest build-fuzz -L fuzz
 
 for name in "${failed_names[@]}"; do
   echo "failed in $name"
