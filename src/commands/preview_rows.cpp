@@ -71,7 +71,7 @@ void add_preview_rows(CommandTable& table) {
       "clear_history",
       [](runtime::App& app, AppState& state) {
         return reply(state.history_runtime.with_current([&](const HistoryEnvironment& env) {
-          return workflows::clip_actions::clear_history(*app.platform().directories, env.history_service,
+          return workflows::clip_actions::clear_history(*app.platform().directories, *app.platform().files, env.history_service,
                                                         env.preview_service);
         }));
       },

@@ -34,17 +34,6 @@ void add_shell_rows(CommandTable& table) {
       },
       MaybeShared<startup::StartupFailure>{}));
 
-  // "demo" while a demo history is in force, else "real". The page asks at
-  // every start; entering and leaving demo mode are not served here.
-  table.add(sync_row(
-      "get_runtime_mode",
-      [](runtime::App&, state::AppState& state) {
-        auto guard = state.history_runtime.lock();
-        if (!guard) return Reply::app_error(guard.error());
-        return Reply::value((**guard).demo ? R"("demo")" : R"("real")");
-      },
-      Shared<state::AppState>{}));
-
   // Always the program's own database, never a demo history's.
   table.add(sync_row(
       "get_onboarding_state",

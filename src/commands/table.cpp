@@ -11,6 +11,8 @@ CommandTable build_command_table() {
   add_paste_rows(table);
   add_preview_rows(table);
   add_updater_rows(table);
+  add_onboarding_rows(table);
+  add_demo_rows(table);
   // Rows of further modules join here, one call each.
   return table;
 }

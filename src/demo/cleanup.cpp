@@ -3,19 +3,11 @@
 #include <system_error>
 #include <vector>
 
-#include <fmt/format.h>
+#include "state/history_environment.h"
 
 namespace jorvabel::demo {
 
-error::Result<void> remove_entry(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory)
-    return std::unexpected(error::AppError::platform(fmt::format("{}: {}", path.string(), ec.message())));
-  return {};
-}
-
-error::Result<void> cleanup_stale(const platform::Directories& directories) {
+error::Result<void> cleanup_stale(const platform::Directories& directories, platform::Files& files) {
   auto cache = directories.cache_dir();
   if (!cache) return std::unexpected(error::AppError::platform(cache.error().text()));
   std::vector<std::filesystem::path> stale;
@@ -25,8 +17,8 @@ error::Result<void> cleanup_stale(const platform::Directories& directories) {
     if (it->path().filename().string().starts_with(kSessionPrefix)) stale.push_back(it->path());
   }
   for (const auto& path : stale)
-    if (auto removed = remove_entry(path); !removed) return removed;
-  return remove_entry(*cache / "demo-external-preview");
+    if (auto removed = files.remove_tree(path); !removed) return removed;
+  return files.remove_tree(*cache / state::kDemoPreviewCache);
 }
 
 }  // namespace jorvabel::demo

@@ -2,23 +2,21 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "error/app_error.h"
 #include "platform/directories.h"
+#include "platform/files.h"
 
 namespace jorvabel::demo {
 
 inline constexpr std::string_view kSessionPrefix = "demo-session-";
 
-// Removes `path` with everything under it, whether a directory, a file or a
-// symbolic link (never followed). A missing path is success; any other I/O
-// failure is Platform with its text.
-error::Result<void> remove_entry(const std::filesystem::path& path);
-
-// Removes every cache-directory entry named "demo-session-..." (file or
-// directory), then "demo-external-preview". A cache directory that cannot be
-// listed skips the first part. The first failure ends the walk and is
-// answered; an unresolvable cache directory is Platform.
-error::Result<void> cleanup_stale(const platform::Directories& directories);
+// Removes every cache-directory entry named "demo-session-..." (file,
+// folder or symbolic link, never followed) through `files`, then
+// "demo-external-preview". A cache directory that cannot be listed skips the
+// first part. The first failure ends the walk and is answered; an
+// unresolvable cache directory is Platform.
+error::Result<void> cleanup_stale(const platform::Directories& directories, platform::Files& files);
 
 }  // namespace jorvabel::demo

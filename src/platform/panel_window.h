@@ -48,6 +48,11 @@ class PanelWindow {
   virtual void set_decorated(bool decorated) = 0;
   // Shows the window as an ordinary window and asks for the focus.
   virtual void show_and_focus() = 0;
+  // The shell's own window operations, apart from the panel layer (the
+  // permission guide's close brings "main" back with them): show maps the
+  // window as it is, without placing it; focus asks for the input focus.
+  virtual error::Result<void> show() = 0;
+  virtual error::Result<void> focus() = 0;
   // Installs the focus handler, replacing any earlier one.
   virtual void set_focus_handler(FocusHandler handler) = 0;
 

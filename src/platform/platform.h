@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "platform/activation.h"
+#include "platform/app_windows.h"
 #include "platform/clock.h"
 #include "platform/directories.h"
 #include "platform/event_sink.h"
+#include "platform/file_manager.h"
+#include "platform/files.h"
 #include "platform/haptics.h"
 #include "platform/hotkeys.h"
 #include "platform/key_injector.h"
@@ -51,6 +54,12 @@ struct Platform {
   std::shared_ptr<PreviewWindow> preview_window;
   // Window dragging and the restart, for the pages' shell commands.
   std::shared_ptr<PageShell> page_shell;
+  // Windows built while the program runs (the permission guide).
+  std::shared_ptr<AppWindows> app_windows;
+  // Showing a file in the desktop's file manager.
+  std::shared_ptr<FileManager> file_manager;
+  // Removing what the program made in its own directories.
+  std::shared_ptr<Files> files;
   // Further services (windows, screens, status item, hotkeys, login item,
   // opener, haptics, activation policy, pasteboard, ...) join here.
 };

@@ -133,13 +133,11 @@ error::Result<void> ExternalPreviewService::delete_cached(const platform::Direct
   return remove_if_present((*dir)->get(), stem + ".txt");
 }
 
-error::Result<void> ExternalPreviewService::clear_cached(const platform::Directories& dirs) const {
+error::Result<void> ExternalPreviewService::clear_cached(const platform::Directories& dirs,
+                                                         platform::Files& files) const {
   auto dir = cached_preview_dir(dirs, cache_namespace_);
   if (!dir) return std::unexpected(dir.error());
-  std::error_code ec;
-  fs::remove_all(*dir, ec);  // removes symbolic links, never follows them
-  if (ec && ec != std::errc::no_such_file_or_directory) return std::unexpected(error::AppError::platform(ec.message()));
-  return {};
+  return files.remove_tree(*dir);
 }
 
 error::Result<bool> ExternalPreviewService::toggle(const platform::Platform& app,

@@ -69,9 +69,10 @@ class ExternalPreviewService {
   // Callers hold the lifecycle mutex. Platform for other I/O failures.
   error::Result<void> delete_cached(const platform::Directories& dirs, std::string_view id) const;
 
-  // Removes the whole cache subdirectory; none there is success. An entry is
-  // removed, never followed, when it is a symbolic link. Takes no lock.
-  error::Result<void> clear_cached(const platform::Directories& dirs) const;
+  // Removes the whole cache subdirectory through `files`; none there is
+  // success. An entry is removed, never followed, when it is a symbolic
+  // link. Takes no lock.
+  error::Result<void> clear_cached(const platform::Directories& dirs, platform::Files& files) const;
 
   // Opens link clip `id` with the default application, without waiting:
   // its plain text (else its preview) as link_text gives it (the origin with

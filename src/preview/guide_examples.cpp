@@ -1,13 +1,12 @@
 #include "preview/guide_examples.h"
 
 #include "assets/builtin_icons.h"
+#include "runtime/identity.h"
 
 namespace jorvabel::preview {
 
 namespace {
 
-// The project's source repository, as the guide's link example shows it.
-constexpr std::string_view kRepositoryAddress = "https://github.com/jorvabel/jorvabel";
 constexpr std::string_view kProductName = "Jorvabel";
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -21,7 +20,7 @@ GuideExampleFile guide_example_file(GuideExample example) {
     case GuideExample::Image:
       return {"onboarding-image", "png", assets::app_icon_png()};
     case GuideExample::Link:
-      return {"onboarding-link", "txt", bytes_of(kRepositoryAddress)};
+      return {"onboarding-link", "txt", bytes_of(runtime::identity::kRepositoryPage)};
     case GuideExample::Text:
       break;
   }

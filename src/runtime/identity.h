@@ -18,7 +18,10 @@ inline constexpr std::string_view kIdentifier = "com.jorvabel.app";
 // Pages the front end opens with the default browser.
 inline constexpr std::string_view kWebsite = "https://jorvabel.app";
 inline constexpr std::string_view kReleaseNotesPage = "https://jorvabel.app/changelog";
-inline constexpr std::string_view kRepositoryPage = "https://git.jorvabel.app/jorvabel/jorvabel";
+// The one source-repository address: open_repository, the guide's link
+// example and the demo history's first rows (the front end's
+// sourceRepositoryAddress, frontend/src/lib/i18n/product.ts, is the same text).
+inline constexpr std::string_view kRepositoryPage = "https://github.com/jorvabel/jorvabel";
 inline constexpr std::string_view kQuickLookInstallPage = "https://jorvabel.app/docs/quick-look";
 
 }  // namespace jorvabel::runtime::identity

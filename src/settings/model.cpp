@@ -156,4 +156,8 @@ std::expected<Settings, Error> read_settings(std::string_view text) {
 
 std::expected<Settings, Error> read_settings(const Value& value) { return read_record(value); }
 
+std::expected<LanguagePreference, Error> read_language_preference(const Value& value) {
+  return read_enum<LanguagePreference>(value, kLanguageTexts, "enum LanguagePreference");
+}
+
 }  // namespace jorvabel::settings::model

@@ -69,6 +69,8 @@ std::string to_json(const Settings& settings);
 std::expected<Settings, support::json::Error> read_settings(std::string_view text);
 // Reads an already parsed value by the same rules, in its members' order.
 std::expected<Settings, support::json::Error> read_settings(const support::json::Value& value);
+// One language preference as the record holds it ("en", "zh-CN", "system").
+std::expected<LanguagePreference, support::json::Error> read_language_preference(const support::json::Value& value);
 
 // The reader the settings table finds for this record type.
 inline std::expected<Settings, support::json::Error> read_json(std::type_identity<Settings>, std::string_view text) {

@@ -129,7 +129,7 @@ error::Result<void> setup(runtime::App& app) {
   runtime::install_panic_hook();
   support::log::info(kTarget, "Jorvabel session start: version={} os={} arch={}", runtime::identity::version(), kOs, kArch);
 
-  if (auto cleaned = demo::cleanup_stale(*app.platform().directories); !cleaned)
+  if (auto cleaned = demo::cleanup_stale(*app.platform().directories, *app.platform().files); !cleaned)
     support::log::warn(kTarget, "failed to clean stale demo files: {}", cleaned.error());
 
   app.platform().activation->set_policy(platform::ActivationPolicy::Accessory);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "assets/builtin_icons.h"
 #include "bridge/router.h"
 #include "config/frontend_assets.h"
 #include "config/test_hooks.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   options.cache_dir = *cache_dir / "webview";
   options.automation = has_flag(args, "--automation");
   options.feed_origin = test_hooks.feed_origin;
+  auto icon = assets::app_icon_png();
+  options.app_icon_png.assign(icon.begin(), icon.end());
 
   headless_driver::Output out;
   // The web views hand every bridge message to the router, which waits

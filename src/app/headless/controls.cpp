@@ -340,6 +340,7 @@ Value inspect(Driver& d) {
       window.emplace_back("phase", Value(window::lifecycle::name(lifecycle->get(w.label).phase)));
     windows.emplace_back(w.label, std::move(window));
   }
+  windows.emplace_back("permission-guide", guide_window_json(f));
   out.emplace_back("windows", std::move(windows));
   auto selection = d.app().states().get<window::QuickSelectionState>();
   auto selected = selection ? selection->get() : std::nullopt;
@@ -409,6 +410,14 @@ std::optional<std::string> switch_failure(Fakes& f, std::string_view service, st
       sw = &f.opener->failures();
     } else if (service == "activation") {
       sw = &f.activation->failures();
+    } else if (service == "permission-guide") {
+      sw = &f.app_windows->failures(service);
+    } else if (service == "drag") {
+      sw = &f.app_windows->drag_failures();
+    } else if (service == "reveal") {
+      sw = &f.file_manager->failures();
+    } else if (service == "files") {
+      sw = &f.files->failures();
     }
     if (sw == nullptr) return "unknown service " + std::string(service);
     known = on ? sw->fail(operation, text) : sw->unfail(operation);

@@ -35,7 +35,7 @@ void Driver::handle(std::string_view text) {
 }
 
 void Driver::control(std::string id, std::string_view verb, const support::json::Object& line) {
-  if (!run_control(*this, id, verb, line))
+  if (!run_guide_control(*this, id, verb, line) && !run_control(*this, id, verb, line))
     out_.err(id, commands::to_json_text("unknown control verb " + std::string(verb)));
 }
 

@@ -69,4 +69,11 @@ bool run_control(Driver& driver, const std::string& id, std::string_view verb, c
 bool run_preview_control(Driver& driver, const std::string& id, std::string_view verb,
                          const support::json::Object& line);
 
+// The permission guide's verbs (guide_controls.cpp): guide_close, drags,
+// reveals; false for a verb it does not know.
+bool run_guide_control(Driver& driver, const std::string& id, std::string_view verb,
+                       const support::json::Object& line);
+// windows."permission-guide" of `inspect`: null while there is none.
+support::json::Value guide_window_json(Fakes& fakes);
+
 }  // namespace jorvabel::headless_driver

@@ -21,7 +21,10 @@ HeadlessDesktop::HeadlessDesktop(std::shared_ptr<Clock> clock_)
       pasteboard(std::make_shared<HeadlessPasteboard>()),
       preview_window(std::make_shared<HeadlessPreviewWindow>()),
       page_shell(std::make_shared<HeadlessPageShell>()),
-      clock(std::move(clock_)) {}
+      clock(std::move(clock_)),
+      app_windows(std::make_shared<HeadlessAppWindows>(screens)),
+      file_manager(std::make_shared<HeadlessFileManager>()),
+      files(std::make_shared<HeadlessFiles>()) {}
 
 void HeadlessDesktop::install(Platform& platform) const {
   platform.windows = windows;
@@ -38,6 +41,10 @@ void HeadlessDesktop::install(Platform& platform) const {
   platform.preview_window = preview_window;
   platform.page_shell = page_shell;
   platform.clock = clock;
+  platform.app_windows = app_windows;
+  platform.file_manager = file_manager;
+  platform.files = files;
+  if (platform.main_loop) app_windows->use_loop(platform.main_loop);
 }
 
 }  // namespace jorvabel::platform::headless

@@ -25,6 +25,9 @@
 #include "platform/clock.h"
 #include "platform/common/system_clock.h"
 #include "platform/headless/activation.h"
+#include "platform/headless/app_windows.h"
+#include "platform/headless/file_manager.h"
+#include "platform/headless/files.h"
 #include "platform/headless/haptics.h"
 #include "platform/headless/hotkeys.h"
 #include "platform/headless/key_injector.h"
@@ -45,7 +48,8 @@ struct HeadlessDesktop {
   // Fresh fakes in their first states; `clock` defaults to the machine's.
   explicit HeadlessDesktop(std::shared_ptr<Clock> clock = std::make_shared<common::SystemClock>());
 
-  // Sets the panel and desktop members of `platform` to these fakes.
+  // Sets the panel and desktop members of `platform` to these fakes; built
+  // windows close on `platform.main_loop` when it is set.
   void install(Platform& platform) const;
 
   std::shared_ptr<HeadlessScreens> screens;
@@ -62,6 +66,9 @@ struct HeadlessDesktop {
   std::shared_ptr<HeadlessPreviewWindow> preview_window;
   std::shared_ptr<HeadlessPageShell> page_shell;
   std::shared_ptr<Clock> clock;
+  std::shared_ptr<HeadlessAppWindows> app_windows;
+  std::shared_ptr<HeadlessFileManager> file_manager;
+  std::shared_ptr<HeadlessFiles> files;
 };
 
 }  // namespace jorvabel::platform::headless

@@ -7,7 +7,8 @@ namespace {
 
 std::vector<std::string> window_operations() {
   return {"is_focused",     "is_visible", "inner_size",    "scale_factor", "current_monitor", "set_inner_size",
-          "center",         "focus_webview", "make_panel", "make_key",     "order_out",       "prevents_activation"};
+          "center",         "focus_webview", "make_panel", "make_key",     "order_out",       "prevents_activation",
+          "show",           "focus"};
 }
 
 std::optional<Screen> screen_holding(HeadlessScreens& screens, Rect frame) {
@@ -97,6 +98,19 @@ void HeadlessPanelWindow::show_and_focus() {
     visible_ = true;
   }
   owner_.hand_key_to(label_);
+}
+
+error::Result<void> HeadlessPanelWindow::show() {
+  if (auto failed = failures_.check("show"); !failed) return failed;
+  std::lock_guard lock(mutex_);
+  visible_ = true;
+  return {};
+}
+
+error::Result<void> HeadlessPanelWindow::focus() {
+  if (auto failed = failures_.check("focus"); !failed) return failed;
+  owner_.set_focus(label_, true);
+  return {};
 }
 
 void HeadlessPanelWindow::set_focus_handler(FocusHandler handler) {

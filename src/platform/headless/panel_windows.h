@@ -9,7 +9,8 @@
 // Failure switches (FailSwitch operation names) per window:
 //   "is_focused", "is_visible", "inner_size", "scale_factor",
 //   "current_monitor", "set_inner_size", "center", "focus_webview",
-//   "make_panel"       the query or request fails with the given text;
+//   "make_panel", "show", "focus"
+//                      the query or request fails with the given text;
 //   "make_key"         show_and_make_key shows the panel but it does not
 //                      become key (focus not granted);
 //   "order_out"        order_out leaves the panel on screen;
@@ -58,6 +59,8 @@ class HeadlessPanelWindow : public PanelWindow {
   error::Result<void> focus_webview() override;
   void set_decorated(bool decorated) override;
   void show_and_focus() override;
+  error::Result<void> show() override;
+  error::Result<void> focus() override;
   void set_focus_handler(FocusHandler handler) override;
   error::Result<void> make_panel() override;
   bool is_panel() const override;

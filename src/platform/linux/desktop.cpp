@@ -1,9 +1,12 @@
 #include "platform/linux/desktop.h"
 
+#include "platform/common/local_files.h"
 #include "platform/common/system_clock.h"
+#include "platform/linux/dbus_file_manager.h"
 #include "platform/linux/desktop_status_item.h"
 #include "platform/linux/gdk_screens.h"
 #include "platform/linux/gio_opener.h"
+#include "platform/linux/gtk_app_windows.h"
 #include "platform/linux/gtk_panel_window.h"
 #include "platform/linux/haptics.h"
 #include "platform/linux/preview_window.h"
@@ -20,7 +23,7 @@ namespace jorvabel::platform::linux_desktop {
 
 std::vector<WindowDefinition> builtin_windows() {
   // Margins and radius as the pages draw the panels (--panel-margin, --radius-xl).
-  return {{"main", "/", 840, 640, true, 20, 14}, {"quick", "/quick", 360, 604, false, 10, 14}};
+  return {{"main", "/", 840, 640, true, 20, 14, false, {}}, {"quick", "/quick", 360, 604, false, 10, 14, false, {}}};
 }
 
 LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::FrontendAssets& assets, PageMessages& messages,
@@ -39,6 +42,7 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
   for (const auto& definition : builtin_windows()) {
     windows->add(std::make_shared<GtkPanelWindow>(definition, *context, messages, options.feed_origin));
   }
+  app_windows = std::make_shared<GtkAppWindows>(*context, messages, windows, options.app_icon_png);
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
   cache_trim = std::make_unique<WebCacheTrim>(*context, clock, [windows = std::weak_ptr(windows)] {
     auto all = windows.lock();
@@ -74,6 +78,9 @@ void LinuxDesktop::install(Platform& platform) const {
   platform.clock = clock;
   platform.pasteboard = std::make_shared<X11Pasteboard>();
   platform.preview_window = std::make_shared<GtkPreviewWindow>();
+  platform.app_windows = app_windows;
+  platform.file_manager = std::make_shared<DbusFileManager>();
+  platform.files = std::make_shared<common::LocalFiles>();
 }
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -6,6 +6,7 @@
 // on it).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ namespace jorvabel::platform::linux_desktop {
 
 class DesktopStatusItem;
 class GdkScreens;
+class GtkAppWindows;
 class GtkPanelWindows;
 class WebCacheTrim;
 class WebContext;
@@ -35,6 +37,7 @@ struct DesktopOptions {
   std::filesystem::path cache_dir;
   bool automation = false;         // accept a WebDriver session
   std::string feed_origin;         // the pages' bridge.feedOrigin (empty: null)
+  std::vector<std::uint8_t> app_icon_png;  // what a file dragged out of a window shows
 };
 
 // The built-in windows: "main" 840x640 centred on "/", "quick" 360x604 on "/quick".
@@ -55,6 +58,7 @@ struct LinuxDesktop {
 
   std::unique_ptr<WebContext> context;
   std::shared_ptr<GtkPanelWindows> windows;
+  std::shared_ptr<GtkAppWindows> app_windows;
   std::shared_ptr<GdkScreens> screens;
   std::shared_ptr<X11Activation> activation;
   std::shared_ptr<DesktopStatusItem> status_item;

@@ -48,17 +48,24 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
     : label_(definition.label), messages_(messages) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref(window_);
-  gtk_window_set_title(window_, "Jorvabel");
-  gtk_window_set_default_size(window_, int(definition.width), int(definition.height));
-  gtk_window_set_resizable(window_, FALSE);
-  gtk_window_set_decorated(window_, FALSE);
-  gtk_window_set_keep_above(window_, TRUE);
-  gtk_window_set_skip_taskbar_hint(window_, TRUE);
-  gtk_window_set_skip_pager_hint(window_, TRUE);
-  gtk_window_stick(window_);
-  if (definition.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-  margin_ = definition.margin;
-  radius_ = definition.radius;
+  if (definition.ordinary) {
+    gtk_window_set_title(window_, definition.title.c_str());
+    gtk_window_set_decorated(window_, TRUE);
+    gtk_window_set_resizable(window_, FALSE);
+    gtk_window_set_keep_above(window_, TRUE);
+  } else {
+    gtk_window_set_title(window_, "Jorvabel");
+    gtk_window_set_default_size(window_, int(definition.width), int(definition.height));
+    gtk_window_set_resizable(window_, FALSE);
+    gtk_window_set_decorated(window_, FALSE);
+    gtk_window_set_keep_above(window_, TRUE);
+    gtk_window_set_skip_taskbar_hint(window_, TRUE);
+    gtk_window_set_skip_pager_hint(window_, TRUE);
+    gtk_window_stick(window_);
+    if (definition.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    margin_ = definition.margin;
+    radius_ = definition.radius;
+  }
 
   cancellable_ = g_cancellable_new();
   content_ = webkit_user_content_manager_new();
@@ -75,6 +82,8 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
 
   // Every panel's page runs in the one web process of the context's views.
   view_ = context.create_view(content_);
+  // A window that cannot be resized takes its content's requested size.
+  if (definition.ordinary) gtk_widget_set_size_request(GTK_WIDGET(view_), int(definition.width), int(definition.height));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
@@ -83,17 +92,21 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
 
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
-  g_signal_connect(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
-  g_signal_connect(window_, "draw", G_CALLBACK(on_draw), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_press), this);
   g_signal_connect(view_, "button-release-event", G_CALLBACK(on_release), this);
-  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
-  follow_compositing(gdk_screen_is_composited(screen));
-  g_signal_connect(screen, "composited-changed", G_CALLBACK(on_composited_changed), this);
   xi_opcode_ = xinput_opcode();
   gdk_window_add_filter(nullptr, on_x_event, this);
+  // An ordinary window is opaque, framed by the window manager, and ended by
+  // its close button (GTK's own handler destroys it).
+  if (!definition.ordinary) {
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), nullptr);
+    g_signal_connect(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+    g_signal_connect(window_, "draw", G_CALLBACK(on_draw), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+    follow_compositing(gdk_screen_is_composited(screen));
+    g_signal_connect(screen, "composited-changed", G_CALLBACK(on_composited_changed), this);
+  }
   // A window never shown has no size, and its page would measure a 0 x 0
   // viewport (the quick panel sizes its rows from it once): the page gets
   // the window's size before it loads.

@@ -50,6 +50,12 @@ struct WindowDefinition {
   bool center = false;
   double margin = 0;  // the page's transparent margin around the panel
   double radius = 0;  // the panel's corner radius in the page
+  // An ordinary window built while the program runs (the permission guide)
+  // instead of a panel: titled and framed, in the taskbar, not resizable,
+  // with its content held at width x height, kept above the others, and
+  // ended for good by its close button.
+  bool ordinary = false;
+  std::string title;
 };
 
 // How long a show waits at most for the page's first frame before the panel
@@ -79,6 +85,8 @@ class GtkPanelWindow final : public PanelWindow {
   error::Result<void> focus_webview() override;
   void set_decorated(bool decorated) override;
   void show_and_focus() override;
+  error::Result<void> show() override;
+  error::Result<void> focus() override;
   void set_focus_handler(FocusHandler handler) override;
   error::Result<void> make_panel() override;
   bool is_panel() const override { return panel_; }
@@ -205,12 +213,20 @@ Screen screen_of(GdkMonitor* monitor);
 class GtkPanelWindows final : public PanelWindows {
  public:
   void add(std::shared_ptr<GtkPanelWindow> window) { windows_.push_back(std::move(window)); }
+  // Windows built while the program runs: they hear events like the panels
+  // but are never panels (window() does not find them).
+  void add_built(std::shared_ptr<GtkPanelWindow> window) { built_.push_back(std::move(window)); }
+  void remove_built(std::string_view label) {
+    std::erase_if(built_, [label](const auto& w) { return w->label() == label; });
+  }
+  const std::vector<std::shared_ptr<GtkPanelWindow>>& built() const { return built_; }
   std::shared_ptr<PanelWindow> window(std::string_view label) override;
   const std::vector<std::shared_ptr<GtkPanelWindow>>& all() const { return windows_; }
   std::shared_ptr<GtkPanelWindow> gtk_window(std::string_view label) const;
 
  private:
   std::vector<std::shared_ptr<GtkPanelWindow>> windows_;
+  std::vector<std::shared_ptr<GtkPanelWindow>> built_;
 };
 
 }  // namespace jorvabel::platform::linux_desktop

@@ -145,4 +145,15 @@ void GtkPanelWindow::drop_first_frame_wait() {
   }
 }
 
+error::Result<void> GtkPanelWindow::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  return {};
+}
+
+error::Result<void> GtkPanelWindow::focus() {
+  awaiting_focus_ = true;
+  gtk_window_present_with_time(window_, server_time(window_));
+  return {};
+}
+
 }  // namespace jorvabel::platform::linux_desktop

@@ -16,6 +16,7 @@ struct Delivery {
 gboolean run_delivery(gpointer data) {
   auto* delivery = static_cast<Delivery*>(data);
   for (const auto& window : delivery->windows->all()) window->evaluate(delivery->script);
+  for (const auto& window : delivery->windows->built()) window->evaluate(delivery->script);
   delete delivery;
   return G_SOURCE_REMOVE;
 }

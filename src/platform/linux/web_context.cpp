@@ -1,10 +1,9 @@
 #include "platform/linux/web_context.h"
 
-#include <cstdlib>
+#include "platform/common/user_languages.h"
 
 namespace jorvabel::platform::linux_desktop {
 namespace {
-
 
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* context = static_cast<const WebContext*>(data);
@@ -57,27 +56,12 @@ WebKitMemoryPressureSettings* pressure_settings(guint limit_mib) {
   return settings;
 }
 
-std::string language_tag(std::string locale) {
-  if (auto at = locale.find('@'); at != std::string::npos) locale.erase(at);
-  if (auto dot = locale.find('.'); dot != std::string::npos) locale.erase(dot);
-  if (locale.empty() || locale == "C" || locale == "POSIX") return {};
-  for (char& c : locale) {
-    if (c == '_') c = '-';
-  }
-  return locale;
-}
-
 }  // namespace
 
 std::vector<std::string> preferred_languages_from_environment() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string tag = language_tag(value);
-    if (tag.empty()) return {};
-    return {tag};
-  }
-  return {};
+  auto language = common::user_language();
+  if (!language) return {};
+  return {*language};
 }
 
 bool is_own_page(std::string_view uri) {

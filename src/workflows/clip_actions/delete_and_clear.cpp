@@ -13,12 +13,12 @@ error::Result<void> delete_clip(const platform::Directories& dirs,
   return history.database()->delete_clip(id);
 }
 
-error::Result<std::uint64_t> clear_history(const platform::Directories& dirs,
+error::Result<std::uint64_t> clear_history(const platform::Directories& dirs, platform::Files& files,
                                            const history::service::HistoryService& history,
                                            const preview::ExternalPreviewService& preview) {
   auto guard = preview.lock_lifecycle();
   if (!guard) return std::unexpected(guard.error());
-  if (auto cleared = preview.clear_cached(dirs); !cleared) return std::unexpected(cleared.error());
+  if (auto cleared = preview.clear_cached(dirs, files); !cleared) return std::unexpected(cleared.error());
   return history.database()->clear();
 }
 

@@ -25,7 +25,7 @@ error::Result<void> delete_clip(const platform::Directories& dirs,
 
 // Removes the whole preview cache directory, then every clip that is not a
 // favourite; answers how many clips went. A file failure deletes no clip.
-error::Result<std::uint64_t> clear_history(const platform::Directories& dirs,
+error::Result<std::uint64_t> clear_history(const platform::Directories& dirs, platform::Files& files,
                                            const history::service::HistoryService& history,
                                            const preview::ExternalPreviewService& preview);
 

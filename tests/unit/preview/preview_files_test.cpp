@@ -96,10 +96,10 @@ TEST_F(PreviewFiles, ClearRemovesTheDirectoryAndAMissingOneIsSuccess) {
   fs::create_directories(dir() / "elsewhere");
   write_file(dir() / "elsewhere" / "keep.txt", "k");
   fs::create_directory_symlink(dir() / "elsewhere", cache_dir() / "link");
-  ASSERT_TRUE(service->clear_cached(*directories).has_value());
+  ASSERT_TRUE(service->clear_cached(*directories, local_files).has_value());
   EXPECT_FALSE(fs::exists(cache_dir()));
   EXPECT_TRUE(fs::exists(dir() / "elsewhere" / "keep.txt"));  // a link is removed, not followed
-  EXPECT_TRUE(service->clear_cached(*directories).has_value());
+  EXPECT_TRUE(service->clear_cached(*directories, local_files).has_value());
 }
 
 TEST_F(PreviewFiles, AnUnresolvableCacheDirectoryIsAPlatformError) {

@@ -15,6 +15,7 @@
 
 #include "common/temp_dir.h"
 #include "history/service/history_service.h"
+#include "platform/common/local_files.h"
 #include "platform/headless/main_loop.h"
 #include "platform/headless/preview_window.h"
 #include "platform/platform.h"
@@ -78,6 +79,7 @@ class PreviewTest : public tests::common::TempDirTest {
     app.directories = directories;
     app.preview_window = preview_window;
     app.main_loop = jobs;
+    app.files = std::make_shared<platform::common::LocalFiles>();
     history.emplace(database);
     service.emplace(preview::ExternalPreviewService::with_cache_namespace(*history, "external-preview"));
   }
@@ -126,6 +128,7 @@ class PreviewTest : public tests::common::TempDirTest {
   std::shared_ptr<TestDirectories> directories;
   std::shared_ptr<platform::headless::HeadlessPreviewWindow> preview_window;
   std::shared_ptr<platform::headless::HeadlessMainLoop> jobs;
+  platform::common::LocalFiles local_files;
   platform::Platform app;
   window::PreviewState preview_state;
   std::optional<history::service::HistoryService> history;

@@ -7,6 +7,7 @@
 
 #include "common/temp_dir.h"
 #include "demo/cleanup.h"
+#include "platform/common/local_files.h"
 #include "platform/common/xdg_directories.h"
 #include "shell/autostart.h"
 #include "shell/log_file.h"
@@ -124,14 +125,15 @@ TEST(DemoCleanup, RemovesSessionsOfEveryKindThenThePreviewCache) {
     if (name == "XDG_CACHE_HOME") return (tmp.path() / "cache").string();
     return std::nullopt;
   });
-  ASSERT_TRUE(demo::cleanup_stale(dirs));
+  platform::common::LocalFiles files;
+  ASSERT_TRUE(demo::cleanup_stale(dirs, files));
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(cache)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"external-preview"});
   EXPECT_TRUE(fs::exists(cache / "external-preview" / "kept")) << "a link is removed, never followed";
   // No cache directory at all is no error.
   fs::remove_all(tmp.path() / "cache");
-  EXPECT_TRUE(demo::cleanup_stale(dirs));
+  EXPECT_TRUE(demo::cleanup_stale(dirs, files));
 }
 
 TEST(StartupFailureRecord, KindFromTheErrorAndItsJsonForm) {

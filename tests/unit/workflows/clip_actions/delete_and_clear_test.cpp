@@ -52,7 +52,7 @@ TEST_F(ClipActions, AFileFailureKeepsTheClip) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().code(), "PLATFORM_ERROR");
   EXPECT_TRUE(database->get_clip(id).has_value());
-  auto cleared = clip_actions::clear_history(*directories, *history, *service);
+  auto cleared = clip_actions::clear_history(*directories, local_files, *history, *service);
   ASSERT_FALSE(cleared.has_value());
   EXPECT_TRUE(database->get_clip(id).has_value());
 }
@@ -62,14 +62,14 @@ TEST_F(ClipActions, ClearKeepsFavouritesAndEmptiesTheCache) {
   ASSERT_TRUE(database->set_favorite(star, true).has_value());
   fs::create_directories(cache_dir());
   write_file(cache_dir() / (star + ".txt"), "t");
-  auto only_favourites = clip_actions::clear_history(*directories, *history, *service);
+  auto only_favourites = clip_actions::clear_history(*directories, local_files, *history, *service);
   ASSERT_TRUE(only_favourites.has_value());
   EXPECT_EQ(*only_favourites, 0u);
   EXPECT_FALSE(fs::exists(cache_dir()));
 
   add_text("one");
   add_text("two");
-  auto two = clip_actions::clear_history(*directories, *history, *service);
+  auto two = clip_actions::clear_history(*directories, local_files, *history, *service);
   ASSERT_TRUE(two.has_value());
   EXPECT_EQ(*two, 2u);
   EXPECT_TRUE(database->get_clip(star).has_value());
