@@ -13,7 +13,8 @@ import threading
 import unittest
 import urllib.parse
 
-from desktop_world import BINARY, Home, Jorvabel, screenshot, visible_windows, wait_for, x
+from desktop_world import BINARY, Home, Jorvabel, click_at, screenshot, visible_windows, wait_for, x
+import settings_journeys_test
 
 DROP_TARGET = os.environ["JORVABEL_DROP_TARGET"]
 
@@ -185,17 +186,43 @@ class OnboardingJourneys(unittest.TestCase):
         dropped = wait_for(target.dropped, "the drop")
         self.assertEqual(dropped, b"file://" + urllib.parse.quote(program).encode() + b"\r\n")
 
-    def test_demo_mode_in_the_main_list(self):
-        page = self.main_page()
-        self.assertEqual(invoke(page, "enter_demo_mode"), "demo")
-        texts = lambda: page.run("return [...document.querySelectorAll('[role=listbox] [role=option] .snippet')]"
-                                 ".map((s) => s.textContent.trim())")
-        rows = wait_for(lambda: (lambda r: r if len(r) == 10 else None)(texts()), "ten demo rows")
-        self.assertIn(rows[0], (REPOSITORY, REPOSITORY.removeprefix("https://")))
-        screenshot("onboarding-demo-history")
-        self.assertEqual(invoke(page, "exit_demo_mode"), "real")
-        wait_for(lambda: texts() == [], "the real, empty history")
+    def point(self, page, script, *args):
+        """The screen point at the centre of the element the script answers, in the focused window."""
+        rect = wait_for(lambda: page.run(f"const e = (() => {{ {script} }})(); if (!e) return null;"
+                                         "const r = e.getBoundingClientRect();"
+                                         "return [r.left + r.width / 2, r.top + r.height / 2]", *args), script)
+        _, left, top = settings_journeys_test.SettingsJourneys.active_window()
+        return int(left + rect[0]), int(top + rect[1])
 
+    def choose_in_app_menu(self, page, label):
+        click_at(self.point(page, "return document.querySelector('button.app-menu-trigger')"))
+        click_at(self.point(page, "return [...document.querySelectorAll('.app-menu [role=menuitem]')]"
+                                  ".find((item) => item.textContent.trim().startsWith(arguments[0]))", label))
+
+    def test_demo_mode_in_the_main_list(self):
+        """Settings, "Try demo", "Enter demo mode": ten sample rows, the repository's address first, the badge;
+        "Exit demo mode" in the application menu: the real list again."""
+        page = self.main_page()
+        wait_for(lambda: page.run("return document.hasFocus()"), "the main panel to take the keyboard")
+        snippets = lambda: page.run("return [...document.querySelectorAll('[role=listbox] [role=option] .snippet')]"
+                                    ".map((s) => s.textContent.trim())")
+        badge = "return document.querySelector('.titlebar .demo-badge')?.textContent.trim() ?? null"
+        self.assertEqual(snippets(), [])
+
+        self.choose_in_app_menu(page, "Settings")
+        click_at(self.point(page, "return [...document.querySelectorAll('[data-view=settings] button.row-button')]"
+                                  ".find((b) => b.textContent.trim() === 'Try demo')"))
+        click_at(self.point(page, "return [...document.querySelectorAll('.demo-dialog button')]"
+                                  ".find((b) => b.textContent.trim() === 'Enter demo mode')"))
+        rows = wait_for(lambda: (lambda r: r if len(r) == 10 else None)(snippets()), "ten demo rows")
+        self.assertIn(rows[0], (REPOSITORY, REPOSITORY.removeprefix("https://")))
+        self.assertEqual(page.run(badge), "Demo mode")
+        x("xdotool", "mousemove", "0", "0")
+        screenshot("onboarding-demo-history")
+
+        self.choose_in_app_menu(page, "Exit demo mode")
+        wait_for(lambda: snippets() == [] and page.run(badge) is None, "the real, empty history without the badge")
+        self.assertEqual(invoke(page, "get_runtime_mode"), "real")
 
 if __name__ == "__main__":
     unittest.main()
