@@ -17,6 +17,7 @@ passed=0
 failed=0
 status=0
 failed_names=()
+failed_output=""
 
 # run_ctest BUILD_DIR [CTEST ARGS...]: runs ctest, adds its counts to the totals.
 run_ctest() {
@@ -33,6 +34,26 @@ run_ctest() {
   while read -r name; do
     failed_names+=("$dir: $name")
   done < <(sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
+  # The last lines each failed test printed (--output-on-failure puts them
+  # right after its result line), kept for the end of the run too.
+  local tails
+  tails=$(awk -v build="$dir" '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      flush()
+      if ($0 ~ /\*\*\*|Failed|Exception|Timeout/) { name = $0; n = 0; keep = 1 } else keep = 0
+      next
+    }
+    /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { flush(); keep = 0; next }
+    keep { lines[n++ % 30] = $0 }
+    function flush(   i, from) {
+      if (name == "") return
+      print "--- last lines of " build ": " name
+      from = n > 30 ? n - 30 : 0
+      for (i = from; i < n; i++) print lines[i % 30]
+      name = ""
+    }
+    END { flush() }' "$log")
+  if [ -n "$tails" ]; then failed_output+="$tails"$'\n'; fi
   rm -f "$log"
   if [ -z "$line" ]; then
     status=1
@@ -88,6 +109,7 @@ cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang+
 cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 run_ctest build-fuzz -L fuzz
 
+printf '%s' "$failed_output"
 for name in "${failed_names[@]}"; do
   echo "failed in $name"
 done
