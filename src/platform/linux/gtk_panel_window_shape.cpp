@@ -46,6 +46,10 @@ void GtkPanelWindow::follow_compositing(bool composited) {
   if (realized) {
     gtk_window_move(window_, int(logical.x + margin()), int(logical.y + margin()));
     gtk_widget_realize(widget);
+    // A new X window: the web view has no surface in it yet, and its first
+    // frames there come out black. Its next show is drawn off the screens
+    // first, as the window's very first show is.
+    warmed_ = false;
   }
   apply_shape(width, height);
 }
