@@ -302,7 +302,8 @@ TEST_F(X11ClipboardTest, TwentyMiBRoundTripsBothWays) {
   // Out: we own, xclip reads.
   auto context = pasteboard_->open();
   ASSERT_TRUE(context.has_value());
-  ASSERT_TRUE((*context)->write({platform::PasteboardContent::raw("application/x-jorvabel-test", big)}));
+  auto written = (*context)->write({platform::PasteboardContent::raw("application/x-jorvabel-test", big)});
+  ASSERT_TRUE(written.has_value()) << written.error();
   auto out = output_of({"xclip", "-o", "-selection", "clipboard", "-t", "application/x-jorvabel-test"}, 20s);
   ASSERT_TRUE(out.has_value());
   EXPECT_TRUE(Bytes(out->begin(), out->end()) == big) << out->size();

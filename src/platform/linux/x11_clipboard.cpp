@@ -38,6 +38,10 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr const char* kThreadName = "jorvabel-xclip";
 // An outgoing INCR transfer whose requestor stops reading is dropped after this.
 constexpr auto kTransferTimeout = std::chrono::seconds(5);
+// How long a caller waits at least for the connection's thread to run its
+// job. A job waits on nothing but the X server, so only a server that stopped
+// answering takes this long; a loaded machine may take seconds.
+constexpr auto kJobDeadline = std::chrono::seconds(10);
 // Reading properties 4 MiB (1 Mi 32-bit units) at a time.
 constexpr long kPropertyReadUnits = 1L << 20;
 
@@ -260,22 +264,31 @@ class ClipboardConnection {
     (void)!::write(wake_[1], &byte, 1);
   }
 
-  // Runs `job` on the connection's thread and waits for its answer.
+  // Runs `job` on the connection's thread and waits for its answer. A job
+  // its caller gave up on is not run later: a failure answered is never
+  // followed by the change it reported as not made.
   template <class T, class Job>
   PasteboardResult<T> run(Job job) {
     auto result = std::make_shared<std::optional<T>>();
+    auto abandoned = std::make_shared<bool>(false);
     std::unique_lock lock(mutex_);
     if (!alive_) return std::unexpected(std::string(kLost));
-    jobs_.push_back([this, job = std::move(job), result] {
+    jobs_.push_back([this, job = std::move(job), result, abandoned] {
+      {
+        std::lock_guard inner(mutex_);
+        if (*abandoned) return;
+      }
       T value = job();
       std::lock_guard inner(mutex_);
       *result = std::move(value);
       changed_.notify_all();
     });
     wake();
-    const auto deadline = SteadyClock::now() + read_timeout_ * 2;
+    const auto deadline =
+        SteadyClock::now() + std::max<std::chrono::milliseconds>(read_timeout_ * 2, kJobDeadline);
     changed_.wait_until(lock, deadline, [&] { return result->has_value() || !alive_; });
     if (result->has_value()) return std::move(**result);
+    *abandoned = true;
     return std::unexpected(std::string(alive_ ? "clipboard thread did not answer in time" : kLost));
   }
 
