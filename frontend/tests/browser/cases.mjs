@@ -1,6 +1,7 @@
 // The browser test cases, grouped by the browser's language. Each case opens a route with the mock
 // bridge's answers and checks what the page shows; waits are conditions with deadlines.
 import { assert, assertEqual, DEADLINE_MS, SETTINGS } from './common.mjs';
+import { aheadCases } from './ahead-cases.mjs';
 import { mainSuites } from './main-cases.mjs';
 import { handoverCases, onboardingSuites } from './onboarding-cases.mjs';
 import { quickCasesEn, quickCasesZh } from './quick-cases.mjs';
@@ -237,7 +238,7 @@ export const suites = [
   {
     name: 'en',
     locale: 'en-US',
-    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...handoverCases, ...settingsSuites.en, ...updatesSuites.en, ...selectionCases]
+    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...handoverCases, ...settingsSuites.en, ...updatesSuites.en, ...selectionCases, ...aheadCases]
   },
   {
     name: 'zh-CN',

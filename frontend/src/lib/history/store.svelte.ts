@@ -45,6 +45,14 @@ export function activeFilterCount(filters: StoreFilters): number {
   return (filters.content_type ? 1 : 0) + (filters.source_id ? 1 : 0) + (filters.time_range !== 'any' ? 1 : 0);
 }
 
+/** How many pages fetched ahead the store keeps (the neighbours of the page shown, a show's page). */
+const AHEAD_LIMIT = 6;
+
+/** The key of a page request: the query, the filters and the page number. */
+function requestKey(query: string, filters: HistoryFilters, page: number): string {
+  return JSON.stringify([query, page, filters.favorites_only === true, filters.content_type ?? null, filters.source_id ?? null, filters.time_range ?? 'any']);
+}
+
 export class HistoryStore {
   page = $state<HistoryPage>(emptyHistoryPage());
   query = $state('');
@@ -60,6 +68,11 @@ export class HistoryStore {
   #details = new Map<string, ClipDetail>();
   #refreshNumber = 0;
   #selectNumber = 0;
+  // Pages fetched before they are asked for (the neighbours of the page shown, the page a show
+  // opens with), shown at once when asked for while their own request runs. Any change of the
+  // history drops them; the generation keeps an answer that was on its way from coming back.
+  #ahead = new Map<string, HistoryPage>();
+  #aheadGeneration = 0;
 
   constructor(private readonly commands: HistoryCommands = defaultHistoryCommands) {}
 
@@ -86,15 +99,7 @@ export class HistoryStore {
         if (!current()) return false;
       }
       this.page = answer;
-      const keep = !selectFirst && this.selectedId !== null && answer.items.some((row) => row.id === this.selectedId);
-      const row = keep ? answer.items.find((item) => item.id === this.selectedId) : answer.items[0];
-      if (row) {
-        // A detail cached before the clip was used again or re-starred is out of date.
-        const cached = this.#details.get(row.id);
-        if (cached && (cached.last_used_at !== row.last_used_at || cached.is_favorite !== row.is_favorite)) {
-          this.#details.delete(row.id);
-        }
-      }
+      const row = this.#rowToSelect(answer, selectFirst);
       await this.select(row?.id ?? null);
     } catch (error) {
       if (!current()) return false;
@@ -104,6 +109,54 @@ export class HistoryStore {
     }
     if (current()) this.loading = false;
     return current();
+  }
+
+  /**
+   * Shows at once the page fetched ahead for the current query and filters, when there is one,
+   * with its row selected as refresh selects it; the loading flag stays as it is. True when it
+   * showed one. The caller refreshes the same page right after, which confirms it.
+   */
+  showAhead(page: number, selectFirst = false): boolean {
+    const answer = this.#ahead.get(requestKey(this.query, this.filters, page));
+    if (!answer) return false;
+    this.page = answer;
+    void this.select(this.#rowToSelect(answer, selectFirst)?.id ?? null);
+    return true;
+  }
+
+  /**
+   * Fetches a page before it is asked for, with the detail of its first row (or of the selected
+   * clip, when selectFirst is false and it is on that page): a later refresh or showAhead of the
+   * same request shows it at once. A failure is dropped; the refresh asks again.
+   */
+  async fetchAhead(query: string, filters: HistoryFilters, page: number, selectFirst = true): Promise<void> {
+    const generation = this.#aheadGeneration;
+    try {
+      const answer = await this.commands.queryHistory(query, page, { ...filters });
+      if (generation !== this.#aheadGeneration) return;
+      const key = requestKey(query, filters, page);
+      this.#ahead.delete(key);
+      this.#ahead.set(key, answer);
+      while (this.#ahead.size > AHEAD_LIMIT) this.#ahead.delete(this.#ahead.keys().next().value as string);
+      const row = this.#rowToSelect(answer, selectFirst);
+      if (row && !this.#details.has(row.id)) {
+        const detail = await this.commands.getClip(row.id);
+        if (generation === this.#aheadGeneration) this.#details.set(row.id, detail);
+      }
+    } catch {
+      // Fetched again when it is asked for.
+    }
+  }
+
+  /** A page for this request was fetched ahead and is still current. */
+  hasAhead(query: string, filters: HistoryFilters, page: number): boolean {
+    return this.#ahead.has(requestKey(query, filters, page));
+  }
+
+  /** The history changed: pages fetched ahead are out of date. */
+  forgetAhead(): void {
+    this.#aheadGeneration += 1;
+    this.#ahead.clear();
   }
 
   /** Selects a clip (or none) and loads its detail, from the cache when it holds it. */
@@ -146,12 +199,14 @@ export class HistoryStore {
     const page = onlyRow && this.page.page > 1 ? this.page.page - 1 : this.page.page;
     await this.commands.deleteClip(id);
     this.#details.delete(id);
+    this.forgetAhead();
     this.selectedId = next;
     await this.refresh(page);
   }
 
   clearCaches(): void {
     this.#details.clear();
+    this.forgetAhead();
   }
 
   /** Resets content type, source and time range; the favourites scope stays. */
@@ -159,8 +214,27 @@ export class HistoryStore {
     this.filters = { ...defaultFilters(this.favoritesOnly) };
   }
 
+  /** A clip changed (starred, deleted): its detail and the pages fetched ahead are out of date. */
   evict(id: string): void {
     this.#details.delete(id);
+    this.forgetAhead();
+  }
+
+  /**
+   * The row a refresh selects on answer: the selected clip when it is there and selectFirst is
+   * false, else the first row. Its cached detail is dropped when the clip was used again or
+   * re-starred since it was cached.
+   */
+  #rowToSelect(answer: HistoryPage, selectFirst: boolean): HistoryPage['items'][number] | undefined {
+    const keep = !selectFirst && this.selectedId !== null && answer.items.some((row) => row.id === this.selectedId);
+    const row = keep ? answer.items.find((item) => item.id === this.selectedId) : answer.items[0];
+    if (row) {
+      const cached = this.#details.get(row.id);
+      if (cached && (cached.last_used_at !== row.last_used_at || cached.is_favorite !== row.is_favorite)) {
+        this.#details.delete(row.id);
+      }
+    }
+    return row;
   }
 
   #query(page: number): Promise<HistoryPage> {

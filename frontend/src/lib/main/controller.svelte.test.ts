@@ -67,6 +67,18 @@ class FakeStore implements HistoryStorePort {
     this.detail = this.clips.find((c) => c.id === id) ?? null;
   }
 
+  showAhead(): boolean {
+    return false;
+  }
+
+  async fetchAhead(): Promise<void> {}
+
+  hasAhead(): boolean {
+    return false;
+  }
+
+  forgetAhead(): void {}
+
   async deleteSelected(): Promise<void> {
     if (this.deleteError) throw this.deleteError;
     const rows = this.page.items;

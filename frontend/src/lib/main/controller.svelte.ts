@@ -10,7 +10,7 @@
  * - After every page reload that took effect the scrubber is reset, the page's thumbnails are
  *   loaded when it has rows, and a store error becomes the status message.
  */
-import { errorText, pasteOutcomeText, type ClipDetail, type OnboardingState, type PreviewCapability, type RuntimeMode } from '$lib/ipc';
+import { errorText, pasteOutcomeText, type ClipDetail, type HistoryFilters, type OnboardingState, type PreviewCapability, type RuntimeMode } from '$lib/ipc';
 import { clipFiles } from '$lib/clips';
 import type { ListAction, Mode, View, WindowAction } from './keys';
 import { overlayMode } from './keys';
@@ -64,6 +64,10 @@ export class MainPageController {
   private deleted = false;
   private assetsFor: string | null = null;
   private ui: PageUi | null = null;
+  /** The panel is hidden (the page is not visible). */
+  private hidden = false;
+  /** The last show painted at once a page fetched while the panel was hidden. */
+  shownAhead = false;
 
   readonly store: HistoryStorePort;
   readonly assets: AssetCachePort;
@@ -155,7 +159,38 @@ export class MainPageController {
     if (!applied) return false;
     this.afterRefresh();
     void this.loadSelectionAssets(false);
+    if (!this.store.errorReason) this.fetchNeighbours();
     return true;
+  }
+
+  /** Fetches the pages before and after the one shown, so that a turn to either paints at once. */
+  private fetchNeighbours(): void {
+    const { page, total_pages: totalPages } = this.store.page;
+    const query = this.store.query;
+    const filters: HistoryFilters = $state.snapshot(this.store.filters);
+    for (const next of [page + 1, page - 1]) {
+      if (next < 1 || next > totalPages || this.store.hasAhead(query, filters, next)) continue;
+      void this.store.fetchAhead(query, filters, next, false);
+    }
+  }
+
+  /**
+   * Shows at once the page fetched ahead for this page and the current conditions, when there is
+   * one, with the selection and its assets as a reload leaves them; true when it did. A reload of
+   * the same page follows it.
+   */
+  private showPageAhead(page: number, selectFirst: boolean): boolean {
+    if (!this.store.showAhead(page, selectFirst)) return false;
+    this.statusMessage = '';
+    this.permissionRecovery = false;
+    this.syncSelectionAssets();
+    return true;
+  }
+
+  /** A page turn: the page fetched ahead shows at once and the reload confirms it. */
+  async turnToPage(page: number, selectFirst = false): Promise<boolean> {
+    this.showPageAhead(page, selectFirst);
+    return this.reloadPage(page, selectFirst);
   }
 
   async selectClip(id: string | null, loadFiles = false): Promise<void> {
@@ -215,6 +250,8 @@ export class MainPageController {
     this.permissionRecovery = false;
     try {
       const moved = await this.commands.copyClip(id, plainText);
+      // The pages fetched ahead may hold the clip where it was.
+      this.store.forgetAhead();
       if (moved && !this.favoritesOnly) await this.reloadPage(1, true);
       else await this.reloadPage();
     } catch (error) {
@@ -363,7 +400,7 @@ export class MainPageController {
     if (!backward && !forward) return;
     this.crossingPage = true;
     try {
-      const applied = await this.reloadPage(backward ? page - 1 : page + 1);
+      const applied = await this.turnToPage(backward ? page - 1 : page + 1);
       const loaded = this.store.page.items;
       // Only a reload that took effect and has rows gives a row to select.
       if (applied && loaded.length > 0) await this.selectClip(backward ? loaded[loaded.length - 1].id : loaded[0].id, true);
@@ -656,7 +693,57 @@ export class MainPageController {
     this.view = 'onboarding';
   }
 
+  /** The page became hidden or visible; hidden, it fetches what a plain show opens with. */
+  visibilityChanged(hidden: boolean): void {
+    this.hidden = hidden;
+    this.prepareShow();
+  }
+
+  /** The page and the conditions a plain show opens with (step 7 of a show below). */
+  private showTarget(): { query: string; filters: HistoryFilters; page: number; selectFirst: boolean } {
+    const filters: HistoryFilters = this.preserveSearchConditions
+      ? $state.snapshot(this.store.filters)
+      : { content_type: null, source_id: null, time_range: 'any', ...(this.favoritesOnly ? { favorites_only: true } : {}) };
+    return {
+      query: this.preserveSearchConditions ? this.store.query : '',
+      filters,
+      page: this.restoreBrowsePosition ? this.store.page.page : 1,
+      selectFirst: !this.restoreBrowsePosition
+    };
+  }
+
+  /**
+   * While the panel is hidden, fetches the page a plain show opens with, so that the show paints
+   * it at once; again whenever the history changes meanwhile.
+   */
+  private prepareShow(): void {
+    if (!this.hidden || this.view !== 'history') return;
+    const target = this.showTarget();
+    void this.store.fetchAhead(target.query, target.filters, target.page, target.selectFirst);
+  }
+
+  /**
+   * A plain show in the history view paints the page fetched while the panel was hidden before
+   * anything is asked: the conditions and menus as the show leaves them, the list focused. The
+   * show's own steps follow and confirm it.
+   */
+  private showPreparedPage(request: MainPanelRequest): boolean {
+    if (request.permissionGuide || request.settings || request.selectedId || this.view !== 'history') return false;
+    const target = this.showTarget();
+    if (!this.store.hasAhead(target.query, target.filters, target.page)) return false;
+    if (!this.preserveSearchConditions) this.forgetConditions();
+    if (!this.showPageAhead(target.page, target.selectFirst)) return false;
+    this.search.closeFilters();
+    this.actionMenuOpen = false;
+    this.appMenuOpen = false;
+    this.mode = 'browse';
+    this.uiPort.focusList();
+    return true;
+  }
+
   async handlePanelShown(request: MainPanelRequest): Promise<void> {
+    this.hidden = false;
+    this.shownAhead = this.showPreparedPage(request);
     void this.loadPreviewCapability();
     try {
       const mode = await this.commands.getRuntimeMode();
@@ -692,6 +779,8 @@ export class MainPageController {
   }
 
   async historyChanged(): Promise<void> {
+    this.store.forgetAhead();
+    this.prepareShow();
     void this.search.loadFacets();
     await this.reloadPage();
   }

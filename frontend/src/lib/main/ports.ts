@@ -36,6 +36,13 @@ export interface HistoryStorePort {
   clearCaches(): void;
   clearFilters(): void;
   evict(id: string): void;
+  /** Shows the page fetched ahead for the current conditions at once; false when there is none. */
+  showAhead(page: number, selectFirst?: boolean): boolean;
+  /** Fetches a page (and the detail of the row it would select) before it is asked for. */
+  fetchAhead(query: string, filters: HistoryFilters, page: number, selectFirst?: boolean): Promise<void>;
+  hasAhead(query: string, filters: HistoryFilters, page: number): boolean;
+  /** Drops the pages fetched ahead (the history changed). */
+  forgetAhead(): void;
 }
 
 /** The asset cache: images, file previews, thumbnails and source icons as data URLs. */
