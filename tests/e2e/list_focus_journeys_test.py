@@ -40,12 +40,6 @@ class ListFocusJourneys(unittest.TestCase):
         key(HOTKEY)
         wait_for(lambda: program.shown("main"), "the hotkey to show the main panel")
         wait_for(lambda: page.run("return document.hasFocus()"), "the main panel to take the keyboard")
-        # Shown by the hotkey, the panel has not yet given GTK's focus to its web view: the first
-        # arrow key moves GTK's focus into the page and only its release reaches the page (a fault
-        # of the panel, reported). One Down, until the page has heard a key, puts the focus there.
-        page.run("window.__keysHeard = 0; window.addEventListener('keyup', () => (window.__keysHeard += 1), true)")
-        key("Down")
-        wait_for(lambda: page.run("return window.__keysHeard") > 0, "the page to hear the keyboard")
         return program, page
 
     @staticmethod

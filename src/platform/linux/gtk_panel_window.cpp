@@ -94,6 +94,10 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_press), this);
   g_signal_connect(view_, "button-release-event", G_CALLBACK(on_release), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key), this);
+  g_signal_connect(view_, "key-release-event", G_CALLBACK(on_key), this);
+  g_signal_connect_after(view_, "key-press-event", G_CALLBACK(on_key_passed_by), this);
+  g_signal_connect_after(view_, "key-release-event", G_CALLBACK(on_key_passed_by), this);
   xi_opcode_ = xinput_opcode();
   gdk_window_add_filter(nullptr, on_x_event, this);
   // An ordinary window is opaque, framed by the window manager, and ended by

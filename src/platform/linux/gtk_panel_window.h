@@ -30,6 +30,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +127,8 @@ class GtkPanelWindow final : public PanelWindow {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer);
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean on_key_passed_by(GtkWidget* view, GdkEventKey* event, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, gpointer self);
   static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
   static void on_composited_changed(GdkScreen* screen, gpointer self);
@@ -204,6 +207,17 @@ class GtkPanelWindow final : public PanelWindow {
   // A keyboard grab (the window manager's move, a passive key grab) took
   // the focus for its length: not a loss of focus.
   bool keyboard_grabbed_ = false;
+  // The last key events the web view was given, to tell WebKit's second
+  // pass of a key its page left unhandled from a key it never sent there.
+  struct KeySeen {
+    GdkEventType type = GDK_NOTHING;
+    guint32 time = 0;
+    guint16 keycode = 0;
+    bool operator==(const KeySeen&) const = default;
+  };
+  std::array<KeySeen, 16> keys_seen_{};
+  std::size_t next_key_seen_ = 0;
+  bool key_seen_before_ = false;
   int xi_opcode_ = -1;
 };
 

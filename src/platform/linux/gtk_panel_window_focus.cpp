@@ -1,8 +1,9 @@
 // The panel window's focus: focus-in and focus-out as the panel code hears
-// them, keyboard grabs that only borrow the focus, and the window manager's
-// move that the title strip asks for.
+// them, keyboard grabs that only borrow the focus, every key reaching the
+// page, and the window manager's move that the title strip asks for.
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/linux/gtk_panel_window.h"
@@ -40,6 +41,37 @@ gboolean GtkPanelWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer se
 gboolean GtkPanelWindow::on_release(GtkWidget*, GdkEventButton*, gpointer self) {
   static_cast<GtkPanelWindow*>(self)->press_.held = false;
   return FALSE;
+}
+
+// WebKit answers a key in two passes: the web view sends it to the page and,
+// when the page leaves it unhandled, sends the same event through GTK once
+// more, marked to pass the view by, so that the window's own bindings see
+// it. When that second pass finds the window hidden (the key hid the panel,
+// or the global chord's modifiers were still on their way) GTK drops it and
+// the mark stays: the first key of the next show passes the view by unseen
+// by the page, and an arrow key even moves GTK's focus out of the page.
+// on_key notes each event the view is given; on_key_passed_by hears those
+// the view passed on, and gives one it never sent to the page back to it:
+// the stale mark is spent, so this time the page gets the key.
+gboolean GtkPanelWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  KeySeen key{event->type, event->time, event->hardware_keycode};
+  window->key_seen_before_ = std::ranges::find(window->keys_seen_, key) != window->keys_seen_.end();
+  if (!window->key_seen_before_) {
+    window->keys_seen_[window->next_key_seen_] = key;
+    window->next_key_seen_ = (window->next_key_seen_ + 1) % window->keys_seen_.size();
+  }
+  return FALSE;
+}
+
+gboolean GtkPanelWindow::on_key_passed_by(GtkWidget* view, GdkEventKey* event, gpointer self) {
+  auto* window = static_cast<GtkPanelWindow*>(self);
+  // The second pass of a key the page left unhandled: the window's bindings have it.
+  if (window->key_seen_before_) return FALSE;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(view, event->type == GDK_KEY_PRESS ? "key-press-event" : "key-release-event", event,
+                        &handled);
+  return handled;
 }
 
 GdkFilterReturn GtkPanelWindow::on_x_event(GdkXEvent* native, GdkEvent*, gpointer self) {
