@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "storage/database/long_terms.h"
 #include "storage/database/query_conditions.h"
 #include "storage/database/rows.h"
 #include "storage/database/search_support.h"
@@ -45,6 +46,7 @@ constexpr std::string_view kShortTermAlone =
 // query_conditions: every term narrows; empty source id filters nothing.
 struct Filter {
   Matches match;
+  std::vector<std::string> long_words;  // the terms of match.long_terms, as typed
   std::vector<std::string> short_patterns;  // LIKE patterns of short terms the index cannot answer
   bool favorites = false;
   std::optional<std::string> content_type;
@@ -74,6 +76,7 @@ Filter make_filter(const HistoryQuery& query, bool include_content_type, bool in
     const std::size_t length = support::unicode::scalar_count(term);
     if (length >= kMinFtsTermChars) {
       add_phrase(f.match.long_terms, fts_phrase(term));
+      f.long_words.emplace_back(term);
       f.common_term = terms == 1 && length == kMinFtsTermChars;
       continue;
     }
@@ -236,7 +239,7 @@ HistoryPage make_page(std::vector<history::model::ClipSummary> items, const Hist
 }  // namespace
 
 Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query, bool short_index,
-                                  std::optional<MatchJoin> forced) {
+                                  std::optional<MatchJoin> forced, bool long_check) {
   const Filter f = make_filter(query, true, true, short_index);
   const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
   const std::uint64_t wanted = static_cast<std::uint64_t>(offset) + query.page_size;
@@ -251,10 +254,21 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
     auto estimate = clip_count_estimate(conn);
     if (!estimate) return std::unexpected(estimate.error());
     clips = *estimate;
-    auto read = match_rowids(conn, f.match, probe_threshold(*clips, wanted));
-    if (!read) return std::unexpected(read.error());
-    matched = std::move(read->rowids);
-    read_total = read->count;
+    // Long terms alone are read through a few trigrams each, every match
+    // kept: the check costs less per match than the phrases' own count.
+    const std::optional<CoveredTerms> covered =
+        long_check && !f.match.short_terms ? cover_terms(f.long_words) : std::nullopt;
+    if (covered) {
+      auto rowids = covered_rowids(conn, *covered, static_cast<std::size_t>(*clips));
+      if (!rowids) return std::unexpected(rowids.error());
+      read_total = rowids->size();
+      matched = std::move(*rowids);
+    } else {
+      auto read = match_rowids(conn, f.match, probe_threshold(*clips, wanted));
+      if (!read) return std::unexpected(read.error());
+      matched = std::move(read->rowids);
+      read_total = read->count;
+    }
   }
   auto total = read_total ? Result<std::uint64_t>(*read_total) : count_clips(conn, f);
   if (!total) return std::unexpected(total.error());
@@ -278,6 +292,9 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
       clips = *estimate;
     }
     join = forced.value_or(choose_join(matches, *clips, wanted));
+    // With every match in hand the walk checks each entry in memory: it
+    // beats asking the full-text index about each.
+    if (!forced && matched && join == MatchJoin::Probe) join = MatchJoin::Walk;
     if (join == MatchJoin::Walk && matched) {
       auto items = walk_matches(conn, *matched, offset, query.page_size);
       if (!items) return std::unexpected(items.error());

@@ -6,6 +6,10 @@
 //    index answers "which clips" without reading its stored text;
 //  - a count with no condition but the terms comes from the full-text table
 //    alone (one row per clip);
+//  - with no condition but long terms, the matches are read once through a
+//    few trigrams of each term and a check of their offsets (long_terms.h),
+//    all kept: their number is the total, and a walk of the order index
+//    meets them for the page;
 //  - a page either fetches and sorts the matches or walks the order index,
 //    whichever the count of matches says is cheaper; with no other condition
 //    the matches, when few enough to keep, are read once, for the total and
@@ -33,10 +37,12 @@ namespace jorvabel::storage::database::plans {
 // One page for `query`, whose page, page size and length are already checked.
 // `short_index`: clips_short answers short terms (SearchSupport::short_terms).
 // The join is chosen from the count of matches unless `join` names one (the
-// differential test holds every join to the same answers).
+// differential test holds every join to the same answers). `long_check`:
+// the connection has the long-term check (SearchSupport::long_terms).
 error::Result<history::model::HistoryPage> query_history(sqlite::Connection& conn,
                                                          const history::model::HistoryQuery& query, bool short_index,
-                                                         std::optional<MatchJoin> join = std::nullopt);
+                                                         std::optional<MatchJoin> join = std::nullopt,
+                                                         bool long_check = true);
 
 // Type counts, source list and availability, as Database::history_facets.
 error::Result<history::model::HistoryFacets> history_facets(sqlite::Connection& conn,

@@ -108,7 +108,9 @@ error::Result<HistoryPage> Database::query_history(const HistoryQuery& query) {
   }
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  if (search_.plans == SearchPlans::Indexed) return plans::query_history(**conn, query, search_.short_terms);
+  if (search_.plans == SearchPlans::Indexed) {
+    return plans::query_history(**conn, query, search_.short_terms, std::nullopt, search_.long_terms);
+  }
 
   const QueryConditions filter = query_conditions(query, true, true);
   const std::string where = where_clause(filter.conditions);

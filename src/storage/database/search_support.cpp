@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "storage/database/long_terms.h"
 #include "storage/database/short_terms.h"
 #include "storage/migrations/schema.h"
 #include "storage/sqlite/bind.h"
@@ -159,6 +160,12 @@ Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
     support::log::warn(kLogTarget, "short-term tokenizer unavailable ({}); short terms are scanned",
                        tokenizer.error().message());
   }
+  const auto check = register_long_term_check(conn);
+  if (!check) {
+    support::log::warn(kLogTarget, "long-term check unavailable ({}); long terms are read whole",
+                       check.error().message());
+  }
+  out.long_terms = check.has_value();
   auto present = single_integer(conn, kCountIndexes);
   if (!present) return std::unexpected(present.error());
   auto short_present = single_integer(conn, kShortTermsPresent);

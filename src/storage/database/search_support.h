@@ -49,6 +49,7 @@ struct SearchSupport {
   bool realigned = false;   // ... and the full-text table was rebuilt
   bool short_terms = false;  // clips_short answers short terms (Indexed only)
   bool short_built = false;  // ... and was (re)built on this open
+  bool long_terms = false;   // long terms are read through their covering trigrams (long_terms.h)
 };
 
 // Makes sure of the indexes and the invariant (see above) on a database of

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bitset>
 #include <new>
-#include <memory>
 #include <unordered_set>
 
+#include "storage/database/fts5_api.h"
 #include "storage/sqlite/connection.h"
 
 namespace jorvabel::storage::database {
@@ -160,26 +160,12 @@ std::string short_token(std::span<const std::uint32_t> chars) {
 }
 
 error::Result<void> register_short_term_tokenizer(sqlite::Connection& conn) {
-  sqlite3* db = conn.handle();
-  // The connection's fts5_api comes back through a pointer bound to
-  // "SELECT fts5(?1)"; the wrapper binds no pointers, so this is raw.
-  sqlite3_stmt* raw = nullptr;
-  if (int rc = sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &raw, nullptr); rc != SQLITE_OK) {
-    return std::unexpected(error::AppError::from_sqlite(db, rc));
-  }
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  fts5_api* api = nullptr;
-  if (int rc = sqlite3_bind_pointer(raw, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr); rc != SQLITE_OK) {
-    return std::unexpected(error::AppError::from_sqlite(db, rc));
-  }
-  if (int rc = sqlite3_step(raw); rc != SQLITE_ROW) return std::unexpected(error::AppError::from_sqlite(db, rc));
-  if (api == nullptr || api->iVersion < 2) {
-    return std::unexpected(error::AppError::storage("FTS5 is not available on this connection"));
-  }
+  auto api = fts5_api_of(conn);
+  if (!api) return std::unexpected(api.error());
   fts5_tokenizer tokenizer{create_tokenizer, delete_tokenizer, tokenize};
   const std::string name(kShortTermTokenizer);
-  if (int rc = api->xCreateTokenizer(api, name.c_str(), nullptr, &tokenizer, nullptr); rc != SQLITE_OK) {
-    return std::unexpected(error::AppError::from_sqlite(db, rc));
+  if (int rc = (*api)->xCreateTokenizer(*api, name.c_str(), nullptr, &tokenizer, nullptr); rc != SQLITE_OK) {
+    return std::unexpected(error::AppError::from_sqlite(conn.handle(), rc));
   }
   return {};
 }
