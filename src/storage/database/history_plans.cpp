@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -225,6 +226,31 @@ Result<std::vector<history::model::ClipSummary>> walk_matches(sqlite::Connection
   return items;
 }
 
+// Every clip the terms of `f` select (its MATCHes, at most `most`), their
+// rowids ascending, each MATCH read in one statement that keeps them: the
+// long terms through their covering trigrams where their characters are
+// surely the tokenizer's, else as their phrases; the short terms as their
+// MATCH of the short-term index; both met by their common rowids.
+Result<std::vector<std::int64_t>> all_matches(sqlite::Connection& conn, const Filter& f, std::size_t most) {
+  std::optional<std::vector<std::int64_t>> found;
+  if (f.match.long_terms) {
+    const std::optional<CoveredTerms> covered = cover_terms(f.long_words);
+    auto rowids = covered ? kept_rowids(conn, "clips_fts", covered->expression, covered->terms, most)
+                          : kept_rowids(conn, "clips_fts", *f.match.long_terms, {}, most);
+    if (!rowids) return std::unexpected(rowids.error());
+    found = std::move(*rowids);
+  }
+  if (f.match.short_terms) {
+    auto rowids = kept_rowids(conn, "clips_short", *f.match.short_terms, {}, most);
+    if (!rowids) return std::unexpected(rowids.error());
+    if (!found) return rowids;
+    std::vector<std::int64_t> both;
+    std::set_intersection(found->begin(), found->end(), rowids->begin(), rowids->end(), std::back_inserter(both));
+    found = std::move(both);
+  }
+  return std::move(found).value_or(std::vector<std::int64_t>{});
+}
+
 HistoryPage make_page(std::vector<history::model::ClipSummary> items, const HistoryQuery& query, std::uint64_t total) {
   HistoryPage page;
   page.items = std::move(items);
@@ -244,22 +270,19 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
   const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
   const std::uint64_t wanted = static_cast<std::uint64_t>(offset) + query.page_size;
   std::optional<std::uint64_t> clips;
-  // With the terms' one MATCH as the only condition, the matches are read
-  // once, when they are few enough to be kept: their number is the total,
-  // and a walk of the order index checks them without a second MATCH. A
-  // single trigram is counted at once: most clips hold the commonest ones.
+  // With the terms' MATCHes as the only condition, the matches are read
+  // once and kept (without the long-term check, only when few enough): their
+  // number is the total, and a walk of the order index checks them without
+  // a second MATCH. A single trigram or character is counted at once: most
+  // clips hold the commonest ones.
   std::optional<std::vector<std::int64_t>> matched;
   std::optional<std::uint64_t> read_total;
   if (f.match && f.only_terms() && f.short_patterns.empty() && !f.common_term) {
     auto estimate = clip_count_estimate(conn);
     if (!estimate) return std::unexpected(estimate.error());
     clips = *estimate;
-    // Long terms alone are read through a few trigrams each, every match
-    // kept: the check costs less per match than the phrases' own count.
-    const std::optional<CoveredTerms> covered =
-        long_check && !f.match.short_terms ? cover_terms(f.long_words) : std::nullopt;
-    if (covered) {
-      auto rowids = covered_rowids(conn, *covered, static_cast<std::size_t>(*clips));
+    if (long_check) {
+      auto rowids = all_matches(conn, f, static_cast<std::size_t>(*clips));
       if (!rowids) return std::unexpected(rowids.error());
       read_total = rowids->size();
       matched = std::move(*rowids);

@@ -6,10 +6,10 @@
 //    index answers "which clips" without reading its stored text;
 //  - a count with no condition but the terms comes from the full-text table
 //    alone (one row per clip);
-//  - with no condition but long terms, the matches are read once through a
-//    few trigrams of each term and a check of their offsets (long_terms.h),
-//    all kept: their number is the total, and a walk of the order index
-//    meets them for the page;
+//  - with no condition but the terms, the matches are read once and all
+//    kept (long terms through a few trigrams each and a check of their
+//    offsets, long_terms.h): their number is the total, and a walk of the
+//    order index meets them for the page;
 //  - a page either fetches and sorts the matches or walks the order index,
 //    whichever the count of matches says is cheaper; with no other condition
 //    the matches, when few enough to keep, are read once, for the total and
@@ -38,7 +38,9 @@ namespace jorvabel::storage::database::plans {
 // `short_index`: clips_short answers short terms (SearchSupport::short_terms).
 // The join is chosen from the count of matches unless `join` names one (the
 // differential test holds every join to the same answers). `long_check`:
-// the connection has the long-term check (SearchSupport::long_terms).
+// the connection has the long-term check (SearchSupport::long_terms), which
+// also keeps every match of a MATCH in one read; without it, matches beyond
+// what is worth keeping are counted, not kept.
 error::Result<history::model::HistoryPage> query_history(sqlite::Connection& conn,
                                                          const history::model::HistoryQuery& query, bool short_index,
                                                          std::optional<MatchJoin> join = std::nullopt,

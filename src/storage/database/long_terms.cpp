@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "storage/database/fts5_api.h"
 #include "storage/database/query_conditions.h"
 #include "storage/sqlite/connection.h"
@@ -21,7 +23,7 @@ constexpr const char* kJobType = "jorvabel_long_terms";
 // What one statement's check works with: the terms, a buffer per phrase for
 // its positions in the current row, and the rowids that passed.
 struct CheckJob {
-  const CoveredTerms* covered = nullptr;
+  std::span<const std::vector<CoverTrigram>> terms;
   std::vector<bool> needed;  // phrases whose positions decide (those of terms of two trigrams or more)
   std::vector<std::vector<std::int64_t>> positions;
   std::vector<std::int64_t> rowids;
@@ -46,11 +48,11 @@ bool term_holds(const std::vector<CoverTrigram>& term, const std::vector<std::ve
   return false;
 }
 
-// long_term_check(clips_fts, job): 1 when the current row holds every term
-// of the job (whose rowid it then keeps), else 0.
+// long_term_check(table, job): 1 when the current row holds every term of
+// the job (whose rowid it then keeps), else 0. With no term, every row.
 void check_row(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* ctx, int count, sqlite3_value** args) {
   auto* job = count == 1 ? static_cast<CheckJob*>(sqlite3_value_pointer(args[0], kJobType)) : nullptr;
-  if (job == nullptr || api->xPhraseCount(fts) != static_cast<int>(job->positions.size())) {
+  if (job == nullptr || (!job->positions.empty() && api->xPhraseCount(fts) != static_cast<int>(job->positions.size()))) {
     sqlite3_result_error(ctx, "long_term_check: the statement's terms are missing", -1);
     return;
   }
@@ -68,7 +70,7 @@ void check_row(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     for (; column >= 0; api->xPhraseNext(fts, &iter, &column, &offset)) at.push_back(position_key(column, offset));
     if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
   }
-  for (const auto& term : job->covered->terms) {
+  for (const auto& term : job->terms) {
     if (!term_holds(term, job->positions)) {
       sqlite3_result_int(ctx, 0);
       return;
@@ -125,32 +127,32 @@ error::Result<void> register_long_term_check(sqlite::Connection& conn) {
   return {};
 }
 
-error::Result<std::vector<std::int64_t>> covered_rowids(sqlite::Connection& conn, const CoveredTerms& covered,
-                                                       std::size_t most) {
+error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, std::string_view table,
+                                                    const std::string& expression,
+                                                    std::span<const std::vector<CoverTrigram>> terms, std::size_t most) {
   CheckJob job;
-  job.covered = &covered;
+  job.terms = terms;
   // Reserved at once: growing by copies costs more than the check itself
   // when a third of a million clips match (untouched pages cost nothing).
   job.rowids.reserve(most);
   std::size_t phrases = 0;
-  for (const auto& term : covered.terms) phrases += term.size();
+  for (const auto& term : terms) phrases += term.size();
   job.positions.resize(phrases);
   job.needed.assign(phrases, false);
-  for (const auto& term : covered.terms) {
+  for (const auto& term : terms) {
     if (term.size() < 2) continue;
     for (const CoverTrigram& t : term) job.needed[static_cast<std::size_t>(t.phrase)] = true;
   }
   // The statement is raw: the wrapper binds no pointers.
   sqlite3* db = conn.handle();
-  const std::string sql = "SELECT COUNT(*) FROM clips_fts WHERE clips_fts MATCH ?1 AND " + std::string(kLongTermCheck) +
-                          "(clips_fts, ?2)";
+  // `table` is one of the store's own table names, never outside input.
+  const std::string sql = fmt::format("SELECT COUNT(*) FROM {0} WHERE {0} MATCH ?1 AND {1}({0}, ?2)", table, kLongTermCheck);
   sqlite3_stmt* raw = nullptr;
   if (int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr); rc != SQLITE_OK) {
     return std::unexpected(error::AppError::from_sqlite(db, rc));
   }
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  if (int rc = sqlite3_bind_text(raw, 1, covered.expression.data(), static_cast<int>(covered.expression.size()),
-                                 SQLITE_STATIC);
+  if (int rc = sqlite3_bind_text(raw, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
       rc != SQLITE_OK) {
     return std::unexpected(error::AppError::from_sqlite(db, rc));
   }

@@ -6,7 +6,9 @@
 // holds the term exactly when one column holds each of those trigrams at its
 // offset from one position. The plans read the lists of those few trigrams
 // (one FTS5 AND) and check the offsets of each candidate row in a function of
-// their own (kLongTermCheck), which keeps the rowids that pass.
+// their own (kLongTermCheck), which keeps the rowids that pass. Without
+// terms to check, the function keeps the rowids of every row a MATCH
+// selects, read at once rather than row by row.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,12 @@ std::optional<CoveredTerms> cover_terms(std::span<const std::string> terms);
 // Registers kLongTermCheck on `conn` (through the connection's fts5_api).
 error::Result<void> register_long_term_check(sqlite::Connection& conn);
 
-// The rowids of clips_fts rows holding every term of `covered`, ascending.
-// `most`: how many there can be at most (room is reserved for them).
-error::Result<std::vector<std::int64_t>> covered_rowids(sqlite::Connection& conn, const CoveredTerms& covered,
-                                                       std::size_t most);
+// The rowids of the rows of the FTS5 table `table` that `expression`
+// matches and that hold every term of `terms` (with none, every row it
+// matches), ascending, read in one statement. `most`: how many there can be
+// at most (room is reserved for them).
+error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, std::string_view table,
+                                                    const std::string& expression,
+                                                    std::span<const std::vector<CoverTrigram>> terms, std::size_t most);
 
 }  // namespace jorvabel::storage::database
