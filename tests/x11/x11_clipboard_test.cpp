@@ -304,7 +304,8 @@ TEST_F(X11ClipboardTest, TwentyMiBRoundTripsBothWays) {
   ASSERT_TRUE(context.has_value());
   auto written = (*context)->write({platform::PasteboardContent::raw("application/x-jorvabel-test", big)});
   ASSERT_TRUE(written.has_value()) << written.error();
-  auto out = output_of({"xclip", "-o", "-selection", "clipboard", "-t", "application/x-jorvabel-test"}, 20s);
+  // A bound on a wait that must end: 20 MiB in pieces takes seconds on a loaded machine.
+  auto out = output_of({"xclip", "-o", "-selection", "clipboard", "-t", "application/x-jorvabel-test"}, 60s);
   ASSERT_TRUE(out.has_value());
   EXPECT_TRUE(Bytes(out->begin(), out->end()) == big) << out->size();
   // In: another client owns, we read.
