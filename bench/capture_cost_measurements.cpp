@@ -1,5 +1,5 @@
 // What each added index costs a capture: new clips captured with the
-// specified statements (the same SQL for every variant, so only the indexes
+// reference statements (the same SQL for every variant, so only the indexes
 // SQLite keeps differ), durably, on the same file, once with every added
 // index and once without each one, in alternating rounds.
 #include <chrono>
@@ -93,7 +93,7 @@ void measure_capture_costs(MeasureContext& ctx, std::uint64_t per_variant, std::
   const Stats all = summarise(samples[0]);
   for (std::size_t i = 0; i < indexes.size(); ++i) {
     ctx.rows.push_back({"capture_without_" + indexes[i].first,
-                        fmt::format("capture of new content without {} (specified statements; bare = with every "
+                        fmt::format("capture of new content without {} (reference statements; bare = with every "
                                     "added index)",
                                     indexes[i].first),
                         fmt::format("{} clips", samples[i + 1].size()),

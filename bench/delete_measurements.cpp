@@ -1,5 +1,5 @@
 // Retention's delete: a list of clips deleted in one transaction, by the
-// store and by the specified statements.
+// store and by the reference statements.
 #include <fmt/format.h>
 
 #include <deque>
@@ -47,7 +47,7 @@ void measure_deletes(MeasureContext& ctx) {
       (i % 2 == 0 ? ours_pool : bare_pool).emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(oldest.get(), 0)));
     }
   }
-  // The specified statements know nothing of the short-term index: the bare
+  // The reference statements know nothing of the short-term index: the bare
   // side's clips leave it first, off the clock, so that the index stays in
   // step with the full-text table whichever side deletes.
   {

@@ -79,13 +79,13 @@ Machine: ${cpu}, $(nproc) cores, ${memory} memory; $(uname -sr); ${compiler_vers
 - **ours**: the store's own operation (\`Database::query_history\`, \`history_facets\`, \`clip_page\`,
   \`cleanup_candidate_ids\`, \`Database::open\`, \`HistoryService::capture\`) on the store's connection, with
   its own query plans (src/storage/database/history_plans.cpp) and the indexes they use.
-- **bare**: the specified statements, verbatim (the ones the store ran before these plans, and still runs
+- **bare**: the reference statements, verbatim (the ones the store ran before these plans, and still runs
   where the added indexes or the full-text rowid invariant cannot be relied on), on a second connection to the
   same file, through the sqlite3 C API: prepared, bound, stepped, every column of every row read, nothing
   decoded into records. Both connections keep a 64 MiB page cache (\`PRAGMA cache_size = -65536\`, as
   \`Database::open\` sets it), so the ratio compares the statements, not the caches. The bare statements run
   on the same file, so they may use the added indexes too where SQLite's planner finds them useful.
-- **ours / bare**: the store's operation against the specified statements, measured in the same run,
+- **ours / bare**: the store's operation against the reference statements, measured in the same run,
   alternating; **bold** where the store took more than 1.5 times as long. **load** (and "@" in the overview) is
   the machine's 1-minute load average when the operation's runs ended: other sessions build and test on the
   same eight cores, so absolute figures swing with it while the ratios hold.
@@ -116,7 +116,7 @@ Machine: ${cpu}, $(nproc) cores, ${memory} memory; $(uname -sr); ${compiler_vers
 
 ## Overview
 
-Median per operation, and in brackets ours / the specified statements.
+Median per operation, and in brackets ours / the reference statements.
 
 $("$bench" overview "${tsvs[@]}")
 
@@ -128,7 +128,7 @@ $("$bench" overview "${tsvs[@]}")
   not prepared (counts and a join of the two tables by rowid), rebuilds the full-text table from clips in one
   transaction where it does not hold, and creates the added indexes in that same transaction, last: their
   presence records that the check was made, so later opens do nothing for it. Where it cannot be made (an
-  unknown full-text layout, a failing write), the store keeps the specified statements.
+  unknown full-text layout, a failing write), the store keeps the reference statements.
 - **Searches**: all terms of three or more characters go into one FTS5 MATCH ("a" AND "b"), joined to clips by
   rowid, so the full-text index answers "which clips" without reading its stored text. With no other
   condition the count comes from the full-text index alone. The count of matches then decides the page: fetch
@@ -151,16 +151,16 @@ $("$bench" overview "${tsvs[@]}")
   is one seek per source. While searching, type counts and availability come from one pass over the matches,
   grouped by (type, source).
 - **Retention** reads non-favourites from the two partial indexes (by last use, and in the history order).
-  With both rules, the clips beyond the limit are listed by the specified statement and the age rule is asked
+  With both rules, the clips beyond the limit are listed by the reference statement and the age rule is asked
   only of the newest \`keep\` ones (every other non-favourite is listed already), so no clip is read twice; the
   ids are sorted on keys of their first sixteen bytes.
-- **Capture of a duplicate** refreshes the full-text row by rowid (the specified statement scans the whole
+- **Capture of a duplicate** refreshes the full-text row by rowid (the reference statement scans the whole
   full-text table for the clip_id).
 - Added indexes (never a new schema version: the schema checks name only tables and columns):
   idx_clips_source (source_id, source_name, last_used_at), idx_clips_type (content_type),
   idx_clips_unstarred_used (last_used_at) and idx_clips_unstarred_order (sort_at DESC, id DESC) where
   favorited_at IS NULL, idx_clips_starred_order (favorited_at DESC, id DESC) where favorited_at IS NOT NULL.
-- The differential test (tests/unit/storage/database/differential_slow_test.cpp) holds every plan to the specified statements, kept
+- The differential test (tests/unit/storage/database/differential_slow_test.cpp) holds every plan to the reference statements, kept
   verbatim in the test, on generated histories: fresh, migrated from versions 4 to 9, after deletes, retention
   and clearing, with a full-text table out of step, and in memory.
 

@@ -28,7 +28,7 @@ using support::rfc3339::Timestamp;
 // commonest word ("the", in most texts), a part of a word ("ophoni"), a word
 // no clip holds, two words together, and the first two letters of a word as
 // the field holds them while it is typed ("ku", a term of the short-term
-// index, LIKE in the specified statements), a single letter ("e", in most
+// index, LIKE in the reference statements), a single letter ("e", in most
 // texts) and a short term with a long one.
 constexpr std::string_view kSearches[] = {"xylophonist", "kumquat", "the", "ophoni", "zzqqxxnotfound", "kumquat the",
                                           "ku", "e", "kumquat ku"};
@@ -356,7 +356,7 @@ void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t 
   const auto ours_capture = [&](const NewClip& clip) { must(service.capture(clip), "capture"); };
   // What the store makes besides SQL (id, time text, metadata JSON) is made
   // for the bare side before its clock starts.
-  // The specified statements know nothing of the short-term index: off the
+  // The reference statements know nothing of the short-term index: off the
   // clock, on a connection of its own, the row a bare capture refreshes
   // leaves the index before it and every row it writes enters it after, so
   // the store always finds the index in step with the full-text table.

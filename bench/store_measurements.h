@@ -37,7 +37,7 @@ struct MeasureContext {
 // statement: the cost of the smallest write transaction, the sync floor of
 // every capture.
 void measure_sync_floor(MeasureContext& ctx);
-// delete_clip_ids of the oldest clips against the specified delete
+// delete_clip_ids of the oldest clips against the reference delete
 // statements, alternating; each side deletes clips of its own. Changes the
 // history: to be run last.
 void measure_deletes(MeasureContext& ctx);
@@ -66,7 +66,7 @@ void measure_open(MeasureContext& ctx);
 // the bare statements, in alternating batches; the rows include the
 // throughput and, apart, captures that refreshed an existing duplicate.
 void measure_capture(MeasureContext& ctx, std::uint64_t captures, std::uint64_t seed);
-// New clips captured with the specified statements, durably, with every
+// New clips captured with the reference statements, durably, with every
 // added index and without each one in turn (dropped for its batch and made
 // again after it), in alternating rounds of 20: what each index costs a
 // capture (keys capture_without_<index>; bare = with every index).

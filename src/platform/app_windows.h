@@ -15,7 +15,7 @@
 namespace jorvabel::platform {
 
 // How a built window looks and behaves.
-struct WindowSpec {
+struct WindowOptions {
   std::string label;
   // The application address of its page ("permissions").
   std::string url;
@@ -35,7 +35,7 @@ class AppWindows {
   virtual bool exists(std::string_view label) = 0;
   // Builds the window decorated (titled, closable, minimisable), visible and
   // focused, at a place the desktop chooses. Platform with the shell's text.
-  virtual error::Result<void> build(const WindowSpec& spec) = 0;
+  virtual error::Result<void> build(const WindowOptions& options) = 0;
   // Shows an existing window as it is (size, place and look kept).
   virtual error::Result<void> show(std::string_view label) = 0;
   virtual error::Result<void> focus(std::string_view label) = 0;

@@ -1,4 +1,4 @@
-// Time for code whose timings are specified (the panels' blur debounce), so
+// Time for code with fixed delays (the panels' blur debounce), so
 // tests can move it by hand instead of waiting.
 #pragma once
 

@@ -48,7 +48,7 @@ struct Platform {
   std::shared_ptr<KeyInjector> keys;
   // The system clipboard (capture, copy and paste).
   std::shared_ptr<Pasteboard> pasteboard;
-  // Time for specified delays (the blur debounce).
+  // Time for fixed delays (the blur debounce).
   std::shared_ptr<Clock> clock;
   // The window that previews a clip or a guide example.
   std::shared_ptr<PreviewWindow> preview_window;

@@ -17,14 +17,14 @@ constexpr std::string_view kGuide = "permission-guide";
 Value guide_window_json(Fakes& fakes) {
   auto guide = fakes.app_windows->snapshot(kGuide);
   if (!guide) return nullptr;
-  const auto& spec = guide->spec;
-  return Object{{"url", Value(spec.url)},
-                {"title", Value(spec.title)},
-                {"width", spec.inner_size.width},
-                {"height", spec.inner_size.height},
-                {"resizable", spec.resizable},
-                {"always_on_top", spec.always_on_top},
-                {"appearance", Value(spec.appearance)},
+  const auto& options = guide->options;
+  return Object{{"url", Value(options.url)},
+                {"title", Value(options.title)},
+                {"width", options.inner_size.width},
+                {"height", options.inner_size.height},
+                {"resizable", options.resizable},
+                {"always_on_top", options.always_on_top},
+                {"appearance", Value(options.appearance)},
                 {"visible", guide->visible},
                 {"focused", guide->focused},
                 {"builds", guide->builds},

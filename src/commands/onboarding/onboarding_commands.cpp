@@ -21,16 +21,16 @@ std::string_view variant_name(PermissionKind kind) {
   return kind == PermissionKind::Accessibility ? "Accessibility" : "Files";
 }
 
-platform::WindowSpec guide_spec(settings::model::Theme theme) {
-  platform::WindowSpec spec;
-  spec.label = std::string(kGuideLabel);
-  spec.url = "permissions";
-  spec.title = std::string(runtime::identity::kProductName);
-  spec.inner_size = {430, 360};
-  spec.resizable = false;
-  spec.always_on_top = true;
-  if (theme != settings::model::Theme::System) spec.appearance = std::string(settings::model::to_text(theme));
-  return spec;
+platform::WindowOptions guide_options(settings::model::Theme theme) {
+  platform::WindowOptions options;
+  options.label = std::string(kGuideLabel);
+  options.url = "permissions";
+  options.title = std::string(runtime::identity::kProductName);
+  options.inner_size = {430, 360};
+  options.resizable = false;
+  options.always_on_top = true;
+  if (theme != settings::model::Theme::System) options.appearance = std::string(settings::model::to_text(theme));
+  return options;
 }
 
 void log_pane_unavailable(std::string_view address) {
@@ -75,7 +75,7 @@ error::Result<void> open_permission_guide(runtime::App& app, state::AppState& st
     auto settings = state.settings_service.get_stored();
     if (!settings) return std::unexpected(settings.error());
     auto built = flatten(window::macos::on_main(
-        app, [windows, spec = guide_spec(settings->theme)] { return windows->build(spec); }, kBuildWait));
+        app, [windows, options = guide_options(settings->theme)] { return windows->build(options); }, kBuildWait));
     if (!built) return std::unexpected(error::AppError::platform(built.error().text()));
   }
   support::log::info(kLogTarget, "permission guide opened: kind={} app_location={} draggable={}", variant_name(kind),

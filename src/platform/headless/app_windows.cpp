@@ -30,15 +30,15 @@ FailSwitch& HeadlessAppWindows::failures(std::string_view label) {
 bool HeadlessAppWindows::exists(std::string_view label) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);
-  return it != windows_.end() && it->second.spec.has_value();
+  return it != windows_.end() && it->second.options.has_value();
 }
 
-error::Result<void> HeadlessAppWindows::build(const WindowSpec& spec) {
+error::Result<void> HeadlessAppWindows::build(const WindowOptions& options) {
   std::lock_guard lock(mutex_);
-  auto& e = entry(spec.label);
+  auto& e = entry(options.label);
   if (auto failed = e.failures->check("build"); !failed) return failed;
-  if (e.spec) return std::unexpected(error::AppError::platform(fmt::format("a window labelled `{}` already exists", spec.label)));
-  e.spec = spec;
+  if (e.options) return std::unexpected(error::AppError::platform(fmt::format("a window labelled `{}` already exists", options.label)));
+  e.options = options;
   e.visible = true;
   e.focused = true;
   ++e.builds;
@@ -50,7 +50,7 @@ error::Result<void> HeadlessAppWindows::show(std::string_view label) {
   std::lock_guard lock(mutex_);
   auto& e = entry(label);
   if (auto failed = e.failures->check("show"); !failed) return failed;
-  if (!e.spec) return std::unexpected(error::AppError::platform("window not found"));
+  if (!e.options) return std::unexpected(error::AppError::platform("window not found"));
   e.visible = true;
   ++e.shows;
   return {};
@@ -60,7 +60,7 @@ error::Result<void> HeadlessAppWindows::focus(std::string_view label) {
   std::lock_guard lock(mutex_);
   auto& e = entry(label);
   if (auto failed = e.failures->check("focus"); !failed) return failed;
-  if (!e.spec) return std::unexpected(error::AppError::platform("window not found"));
+  if (!e.options) return std::unexpected(error::AppError::platform("window not found"));
   e.focused = true;
   return {};
 }
@@ -68,8 +68,8 @@ error::Result<void> HeadlessAppWindows::focus(std::string_view label) {
 void HeadlessAppWindows::close_now(const std::string& label) {
   std::lock_guard lock(mutex_);
   auto& e = entry(label);
-  if (!e.spec) return;
-  e.spec.reset();
+  if (!e.options) return;
+  e.options.reset();
   e.visible = false;
   e.focused = false;
   ++e.closes;
@@ -100,7 +100,7 @@ std::optional<Point> HeadlessAppWindows::pointer_in(std::string_view label) {
   {
     std::lock_guard lock(mutex_);
     auto it = windows_.find(label);
-    if (it == windows_.end() || !it->second.spec || !it->second.visible) return std::nullopt;
+    if (it == windows_.end() || !it->second.options || !it->second.visible) return std::nullopt;
   }
   return screens_->pointer();
 }
@@ -110,7 +110,7 @@ error::Result<void> HeadlessAppWindows::drag_file(std::string_view label, const 
   if (auto failed = drag_failures_.check("post"); !failed) return failed;
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);
-  if (it == windows_.end() || !it->second.spec) return {};
+  if (it == windows_.end() || !it->second.options) return {};
   drags_.push_back({std::string(label), path, square});
   return {};
 }
@@ -118,9 +118,9 @@ error::Result<void> HeadlessAppWindows::drag_file(std::string_view label, const 
 std::optional<AppWindowSnapshot> HeadlessAppWindows::snapshot(std::string_view label) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);
-  if (it == windows_.end() || !it->second.spec) return std::nullopt;
+  if (it == windows_.end() || !it->second.options) return std::nullopt;
   const auto& e = it->second;
-  return AppWindowSnapshot{*e.spec, e.visible, e.focused, e.builds, e.shows, e.closes};
+  return AppWindowSnapshot{*e.options, e.visible, e.focused, e.builds, e.shows, e.closes};
 }
 
 std::vector<FileDrag> HeadlessAppWindows::drags() {

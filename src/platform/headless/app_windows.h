@@ -29,7 +29,7 @@ namespace jorvabel::platform::headless {
 
 // What `inspect` shows of a built window.
 struct AppWindowSnapshot {
-  WindowSpec spec;
+  WindowOptions options;
   bool visible = false;
   bool focused = false;
   // Counts over the process's life, kept across closes.
@@ -54,7 +54,7 @@ class HeadlessAppWindows final : public AppWindows {
   void use_loop(std::shared_ptr<MainLoop> loop);
 
   bool exists(std::string_view label) override;
-  error::Result<void> build(const WindowSpec& spec) override;
+  error::Result<void> build(const WindowOptions& options) override;
   error::Result<void> show(std::string_view label) override;
   error::Result<void> focus(std::string_view label) override;
   error::Result<void> post_close(std::string_view label) override;
@@ -72,7 +72,7 @@ class HeadlessAppWindows final : public AppWindows {
 
  private:
   struct Entry {
-    std::optional<WindowSpec> spec;  // none while the window does not exist
+    std::optional<WindowOptions> options;  // none while the window does not exist
     bool visible = false;
     bool focused = false;
     std::uint64_t builds = 0;

@@ -75,23 +75,23 @@ std::shared_ptr<GtkPanelWindow> GtkAppWindows::gtk_window(std::string_view label
 
 bool GtkAppWindows::exists(std::string_view label) { return built_.contains(label); }
 
-error::Result<void> GtkAppWindows::build(const WindowSpec& spec) {
-  if (exists(spec.label)) return std::unexpected(error::AppError::platform(
-      fmt::format("a window labelled `{}` already exists", spec.label)));
+error::Result<void> GtkAppWindows::build(const WindowOptions& options) {
+  if (exists(options.label)) return std::unexpected(error::AppError::platform(
+      fmt::format("a window labelled `{}` already exists", options.label)));
   WindowDefinition definition;
-  definition.label = spec.label;
-  definition.path = "/" + spec.url;
-  definition.width = spec.inner_size.width;
-  definition.height = spec.inner_size.height;
+  definition.label = options.label;
+  definition.path = "/" + options.url;
+  definition.width = options.inner_size.width;
+  definition.height = options.inner_size.height;
   definition.ordinary = true;
-  definition.title = spec.title;
+  definition.title = options.title;
   auto window = std::make_shared<GtkPanelWindow>(definition, context_, messages_);
   GtkWindow* gtk = window->gtk_window();
-  gtk_window_set_resizable(gtk, spec.resizable ? TRUE : FALSE);
-  gtk_window_set_keep_above(gtk, spec.always_on_top ? TRUE : FALSE);
+  gtk_window_set_resizable(gtk, options.resizable ? TRUE : FALSE);
+  gtk_window_set_keep_above(gtk, options.always_on_top ? TRUE : FALSE);
   // The frame's look: "light" or "dark" as the window's theme variant; none
   // leaves GTK's own (the desktop's preference).
-  auto built = std::make_unique<Built>(Built{this, spec.label, window, spec.appearance});
+  auto built = std::make_unique<Built>(Built{this, options.label, window, options.appearance});
   g_signal_connect(gtk, "destroy", G_CALLBACK(on_destroy), built.get());
   g_signal_connect_after(gtk, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer data) -> gboolean {
                            apply_theme_variant(GTK_WINDOW(widget), static_cast<Built*>(data)->appearance);
@@ -101,10 +101,10 @@ error::Result<void> GtkAppWindows::build(const WindowSpec& spec) {
   g_signal_connect(window->web_view(), "drag-data-get", G_CALLBACK(on_drag_data_get), this);
   g_signal_connect(window->web_view(), "drag-end", G_CALLBACK(on_drag_end), this);
   windows_->add_built(window);
-  built_.emplace(spec.label, std::move(built));
+  built_.emplace(options.label, std::move(built));
   gtk_widget_show(GTK_WIDGET(gtk));
   gtk_window_present(gtk);
-  apply_theme_variant(gtk, spec.appearance);
+  apply_theme_variant(gtk, options.appearance);
   return {};
 }
 

@@ -27,7 +27,7 @@ class GtkAppWindows final : public AppWindows {
   GtkAppWindows& operator=(const GtkAppWindows&) = delete;
 
   bool exists(std::string_view label) override;
-  error::Result<void> build(const WindowSpec& spec) override;
+  error::Result<void> build(const WindowOptions& options) override;
   error::Result<void> show(std::string_view label) override;
   error::Result<void> focus(std::string_view label) override;
   error::Result<void> post_close(std::string_view label) override;

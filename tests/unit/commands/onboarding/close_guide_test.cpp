@@ -18,7 +18,7 @@ TEST(ClosePermissionGuide, WithoutMainOnlyTheGuideCloses) {
   p.events = events;
   desktop.install(p);
   runtime::App app(std::move(p), {"jorvabel"});
-  platform::WindowSpec guide;
+  platform::WindowOptions guide;
   guide.label = std::string(kGuideLabel);
   ASSERT_TRUE(desktop.app_windows->build(guide));
 
