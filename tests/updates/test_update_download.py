@@ -177,10 +177,18 @@ class Downloads(SharedWorld):
         self.h.call("start_update_download", {"expectedVersion": "0.13.1", "requestId": rid})
         self.assertIsNone(self.h.call("discard_downloaded_update").value)
         self.assertEqual(self.world.outcome(rid), finished(rid))
-        # Idle with a package stored: cancel sends nothing, install works after a discard-free wait.
+        # Idle with a package stored: a cancel sends nothing and keeps it, and it installs.
         count = len(self.h.events("jorvabel://update-download"))
         self.assertIsNone(self.h.call("cancel_update_download").value)
         self.assertEqual(len(self.h.events("jorvabel://update-download")), count)
+        self.assertIsNone(self.h.call("install_downloaded_update", {"expectedVersion": "0.13.1"}).value)
+        with open(self.world.target, "rb") as f:
+            self.assertEqual(f.read(), self.world.package)
+
+        # A package discarded when idle is gone.
+        self.fresh()
+        rid = self.rid()
+        self.assertEqual(self.world.download(rid), finished(rid))
         self.assertIsNone(self.h.call("discard_downloaded_update").value)
         self.assertEqual(self.h.call("install_downloaded_update", {"expectedVersion": "0.13.1"}).value,
                          "UPDATE_NOT_DOWNLOADED")
