@@ -211,7 +211,10 @@ Outcome<Bytes> fetch(const FetchRequest& request) {
   if (result == CURLE_UNSUPPORTED_PROTOCOL) return std::unexpected(std::string(kNotHttps));
   std::string detail = errors[0] ? std::string(errors) : std::string(curl_easy_strerror(result));
   if (result != CURLE_OK) {
-    if (transfer.status == 0) return std::unexpected("error sending request for url (" + request.url + "): " + detail);
+    // No final answer yet (nothing, or redirects only, the cap on them included): the request failed.
+    if (transfer.status == 0 || is_redirect(transfer.status)) {
+      return std::unexpected("error sending request for url (" + request.url + "): " + detail);
+    }
     return std::unexpected("error decoding response body: " + detail);
   }
   if (!is_success(transfer.status)) return std::unexpected(status_text(transfer.status));

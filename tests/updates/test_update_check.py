@@ -30,11 +30,15 @@ class Check(SharedWorld):
             ("0.12.9", {}, True, None),
             ("0.13.1", {"manifest_route": {"statuses": (503,)}}, False,
              "HTTP status server error (503 Service Unavailable)"),
+            # Five redirects are followed; a sixth is not, and no final answer came.
+            ("0.13.1", {"manifest_hops": 5}, True, offered),
+            ("0.13.1", {"manifest_hops": 6}, False,
+             f"error sending request for url ({self.world.server.url(MANIFEST)}): Maximum (5) redirects followed"),
         ]
         for version, options, ok, answer in cases:
             with self.subTest(version=version, options=options):
                 self.world.serve(version, **options)
-                before = len(self.world.requests(MANIFEST))
+                before = len(self.world.server.log())
                 reply = self.h.call(CHECK, TIMEOUT, timeout=40)
                 self.assertEqual(reply.ok, ok, reply)
                 value = reply.value
@@ -42,7 +46,8 @@ class Check(SharedWorld):
                     self.assertIsInstance(value.pop("rid"), int)
                 self.assertEqual(value, answer)
                 self.world.server.wait_idle()
-                self.assertEqual(len(self.world.requests(MANIFEST)) - before, 1, "one request, no retry")
+                # One request and the redirects followed (five at most), no retry.
+                self.assertEqual(len(self.world.server.log()) - before, 1 + min(options.get("manifest_hops", 0), 5))
 
     def test_close_gives_back_a_handle_and_other_windows_are_refused(self):
         self.world.serve("0.13.1")

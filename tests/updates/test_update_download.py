@@ -31,9 +31,11 @@ class Downloads(SharedWorld):
         m, p = before
         return self.world.requests(MANIFEST)[m:], self.world.requests(PACKAGE)[p:]
 
-    def test_progress_with_a_length_and_chunked(self):
-        for chunked in (False, True):
-            before = self.fresh(package=Route(self.world.package, chunked=chunked, trickle=(100_000, 0.005)))
+    def test_progress_with_a_length_chunked_and_redirected(self):
+        # (chunked, redirects on the way to the package: five are followed)
+        for chunked, hops in ((False, 0), (True, 0), (False, 5)):
+            before = self.fresh(package=Route(self.world.package, chunked=chunked, trickle=(100_000, 0.005)),
+                                package_hops=hops)
             rid = self.rid()
             self.assertEqual(self.world.download(rid), finished(rid))
             events = self.world.events(rid)
@@ -52,7 +54,8 @@ class Downloads(SharedWorld):
             manifests, packages = self.new_requests(before)
             self.assertEqual(len(manifests), 1)
             self.assertEqual(len(packages), 1)
-            headers = {k.lower(): v for k, v in packages[0]["headers"].items()}
+            served = self.world.requests(f"{PACKAGE}.hop{hops}")[-1] if hops else packages[0]
+            headers = {k.lower(): v for k, v in served["headers"].items()}
             self.assertEqual(headers.get("accept"), "application/octet-stream")
             self.assertNotIn("accept-encoding", headers)
 

@@ -252,6 +252,12 @@ class UpdateServer:
                 self._log_lock.wait(left)
             return list(self._log)
 
+    def redirect(self, path, hops):
+        """`path` answers through `hops` redirects, the last to the route it had (moved to path.hopN)."""
+        self.routes[f"{path}.hop{hops}"] = self.routes[path]
+        for hop in range(hops):
+            self.routes[path if hop == 0 else f"{path}.hop{hop}"] = Route(redirect=self.url(f"{path}.hop{hop + 1}"))
+
     def manifest(self, path, version, package_url, signature, notes=None, pub_date=None, **route):
         doc = {"version": version, "platforms": {"linux-x86_64": {"url": package_url, "signature": signature}}}
         if notes is not None:

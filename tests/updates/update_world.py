@@ -64,13 +64,18 @@ class UpdateWorld:
         return self.headless
 
     def serve(self, version, package=None, signature=None, url=None, manifest_route=None, notes="Fixes",
-              pub_date="2025-06-01T00:00:00Z"):
-        """The manifest offers `version`; the package path plays `package` (a Route)."""
+              pub_date="2025-06-01T00:00:00Z", manifest_hops=0, package_hops=0):
+        """The manifest offers `version`; the package path plays `package` (a Route). Either is
+        reached through that many redirects."""
         self.server.routes[PACKAGE] = package or Route(self.package)
         self.server.manifest(MANIFEST, version, url or self.server.url(PACKAGE),
                              self.signature if signature is None else signature, notes=notes,
                              pub_date=pub_date, **(manifest_route or {}))
         self.server.routes[MANIFEST].attempts = 0
+        if manifest_hops:
+            self.server.redirect(MANIFEST, manifest_hops)
+        if package_hops:
+            self.server.redirect(PACKAGE, package_hops)
 
     def events(self, rid):
         return [e["payload"] for e in self.headless.events(EVENT) if e["payload"]["requestId"] == rid]
