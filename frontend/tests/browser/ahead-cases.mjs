@@ -50,6 +50,14 @@ function waitForQuery(page, from, expected) {
   );
 }
 
+/** Stops holding the commands and answers every call held so far, oldest first. */
+const releaseHeld = (page, commands) =>
+  page.evaluate(async (names) => {
+    const bridge = window.__JORVABEL_BRIDGE__;
+    for (const name of names) bridge.unhold(name);
+    for (const held of bridge.held()) await held.release();
+  }, commands);
+
 const callMark = (page) => page.evaluate(() => window.__JORVABEL_BRIDGE__.calls.length);
 
 /** Lets the answers on their way land: two frames and a task. */
@@ -99,14 +107,34 @@ export const aheadCases = [
       await context.screenshot('main-show-prepared');
 
       // The show's own steps confirm it.
-      await page.evaluate(async () => {
-        const bridge = window.__JORVABEL_BRIDGE__;
-        bridge.unhold('get_runtime_mode').unhold('query_history');
-        for (const held of bridge.held()) await held.release();
-      });
+      await releaseHeld(page, ['get_runtime_mode', 'query_history']);
       await wait(page, () => document.querySelector('[role="listbox"]')?.getAttribute('aria-busy') === 'false');
       await waitForAnswers(page);
       assertEqual(await listState(page), painted, 'after the show confirmed it');
+    }
+  },
+  {
+    id: 'main-show-settings-after-prepared',
+    name: 'main page: a show that opens the settings puts back the search the page dropped on becoming visible',
+    async run(context) {
+      const { page } = context;
+      await openMain(context, numberedHistory(30));
+      await page.fill('input.search', 'Clip');
+      await waitForQuery(page, 0, { query: 'Clip', page: 1 });
+      await wait(page, () => document.querySelector('[role="listbox"]')?.getAttribute('aria-busy') === 'false');
+      const mark = await callMark(page);
+      await setHidden(page, true);
+      await waitForQuery(page, mark, { query: '', page: 1 });
+      await waitForAnswers(page);
+      await setHidden(page, false);
+      assertEqual((await listState(page)).query, '', 'a plain show is painted on becoming visible');
+      await page.evaluate(async () => {
+        await window.__JORVABEL_BRIDGE__.deliver('main_panel_shown', { selectedId: null, settings: true, permissionGuide: false });
+      });
+      await page.waitForSelector('main[data-view="settings"]', { timeout: DEADLINE_MS });
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('main[data-view="history"] [role="listbox"][aria-busy="false"]', { timeout: DEADLINE_MS });
+      assertEqual((await listState(page)).query, 'Clip', 'the search after the settings closed');
     }
   },
   {
@@ -122,11 +150,7 @@ export const aheadCases = [
       await page.keyboard.press('PageDown');
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
       assertEqual((await listState(page)).first, 'c11', 'page 2 while its request is held');
-      await page.evaluate(async () => {
-        const bridge = window.__JORVABEL_BRIDGE__;
-        bridge.unhold('query_history');
-        for (const held of bridge.held()) await held.release();
-      });
+      await releaseHeld(page, ['query_history']);
       await waitForAnswers(page);
 
       // A clip added on top shifts every page: the pages fetched before are not shown.
@@ -141,11 +165,7 @@ export const aheadCases = [
       await page.keyboard.press('PageDown');
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
       assertEqual((await listState(page)).first, 'c11', 'page 2 stays until page 3 is answered');
-      await page.evaluate(async () => {
-        const bridge = window.__JORVABEL_BRIDGE__;
-        bridge.unhold('query_history');
-        for (const held of bridge.held()) await held.release();
-      });
+      await releaseHeld(page, ['query_history']);
       await wait(page, () => document.querySelector('[role="option"]')?.id === 'clip-c20');
       assertEqual((await listState(page)).count, '3/4', 'page 3 of the grown history');
     }

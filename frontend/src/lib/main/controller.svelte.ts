@@ -10,7 +10,7 @@
  * - After every page reload that took effect the scrubber is reset, the page's thumbnails are
  *   loaded when it has rows, and a store error becomes the status message.
  */
-import { errorText, pasteOutcomeText, type ClipDetail, type HistoryFilters, type OnboardingState, type PreviewCapability, type RuntimeMode } from '$lib/ipc';
+import { errorText, pasteOutcomeText, type ClipDetail, type HistoryFilters, type HistoryPage, type OnboardingState, type PreviewCapability, type RuntimeMode } from '$lib/ipc';
 import { clipFiles } from '$lib/clips';
 import type { ListAction, Mode, View, WindowAction } from './keys';
 import { overlayMode } from './keys';
@@ -22,6 +22,13 @@ export type SettingsTab = 'general' | 'permissions' | 'updates' | 'about';
 import { PERMISSION_RESTART_KEY } from '$lib/permissions/rows.svelte';
 
 export { PERMISSION_RESTART_KEY };
+
+const PLAIN_SHOW: MainPanelRequest = { selectedId: null, settings: false, permissionGuide: false };
+
+/** A show of the panel that asks for nothing but the history. */
+function isPlainShow(request: MainPanelRequest): boolean {
+  return !request.permissionGuide && !request.settings && !request.selectedId;
+}
 
 const UNAVAILABLE_CAPABILITY: PreviewCapability = { provider: 'unavailable', reason: 'detection_failed', version: null };
 
@@ -68,6 +75,11 @@ export class MainPageController {
   private hidden = false;
   /** The last show painted at once a page fetched while the panel was hidden. */
   shownAhead = false;
+  /**
+   * What the page showed before it painted a plain show's page on becoming visible, before the
+   * show's event said what it asks for; put back when the show asks for something else.
+   */
+  private speculation: { query: string; filters: HistoryFilters; page: HistoryPage; selectedId: string | null } | null = null;
 
   readonly store: HistoryStorePort;
   readonly assets: AssetCachePort;
@@ -696,7 +708,29 @@ export class MainPageController {
   /** The page became hidden or visible; hidden, it fetches what a plain show opens with. */
   visibilityChanged(hidden: boolean): void {
     this.hidden = hidden;
-    this.prepareShow();
+    if (hidden) {
+      this.speculation = null;
+      this.prepareShow();
+      return;
+    }
+    // Most shows are plain ones: their page is painted in the panel's first frame, which comes
+    // before the show's event.
+    const before = {
+      query: this.store.query,
+      filters: $state.snapshot(this.store.filters),
+      page: this.store.page,
+      selectedId: this.store.selectedId
+    };
+    if (this.showPreparedPage(PLAIN_SHOW)) this.speculation = before;
+  }
+
+  /** A show that asks for more than a plain one: the page goes back to what it showed before. */
+  private undoSpeculation(before: NonNullable<MainPageController['speculation']>): void {
+    this.store.query = before.query;
+    this.store.filters = before.filters;
+    this.store.page = before.page;
+    void this.store.select(before.selectedId);
+    this.syncSelectionAssets();
   }
 
   /** The page and the conditions a plain show opens with (step 7 of a show below). */
@@ -728,7 +762,7 @@ export class MainPageController {
    * show's own steps follow and confirm it.
    */
   private showPreparedPage(request: MainPanelRequest): boolean {
-    if (request.permissionGuide || request.settings || request.selectedId || this.view !== 'history') return false;
+    if (!isPlainShow(request) || this.view !== 'history') return false;
     const target = this.showTarget();
     if (!this.store.hasAhead(target.query, target.filters, target.page)) return false;
     if (!this.preserveSearchConditions) this.forgetConditions();
@@ -743,7 +777,14 @@ export class MainPageController {
 
   async handlePanelShown(request: MainPanelRequest): Promise<void> {
     this.hidden = false;
-    this.shownAhead = this.showPreparedPage(request);
+    const speculation = this.speculation;
+    this.speculation = null;
+    if (isPlainShow(request)) {
+      this.shownAhead = speculation !== null || this.showPreparedPage(request);
+    } else {
+      this.shownAhead = false;
+      if (speculation) this.undoSpeculation(speculation);
+    }
     void this.loadPreviewCapability();
     try {
       const mode = await this.commands.getRuntimeMode();

@@ -19,7 +19,8 @@ import type {
 
 /** The history store: page, query, filters, selection and the selected clip's detail. */
 export interface HistoryStorePort {
-  readonly page: HistoryPage;
+  /** Writable: a show that asks for more than a plain one puts back the page it replaced. */
+  page: HistoryPage;
   query: string;
   filters: HistoryFilters;
   /** Writable: a reveal or an un-star sets the selection that the next refresh keeps. */
