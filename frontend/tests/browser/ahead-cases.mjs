@@ -16,6 +16,15 @@ async function openMain({ open, page }, history) {
   await page.waitForSelector('main[data-view="history"] [role="listbox"][aria-busy="false"]', { timeout: DEADLINE_MS });
 }
 
+/** Opens the main page on 30 clips with "Clip" searched (every clip matches) and listed. */
+async function openSearched(context) {
+  const { page } = context;
+  await openMain(context, numberedHistory(30));
+  await page.fill('input.search', 'Clip');
+  await waitForQuery(page, 0, { query: 'Clip', page: 1 });
+  await wait(page, () => document.querySelector('[role="listbox"]')?.getAttribute('aria-busy') === 'false');
+}
+
 function listState(page) {
   return page.evaluate(() => {
     const list = document.querySelector('[role="listbox"]');
@@ -70,10 +79,7 @@ export const aheadCases = [
     name: 'main page: a plain show paints page 1 fetched while hidden (a clip added meanwhile on top) before it asks anything',
     async run(context) {
       const { page } = context;
-      await openMain(context, numberedHistory(30));
-      await page.fill('input.search', 'Clip');
-      await waitForQuery(page, 0, { query: 'Clip', page: 1 });
-      await wait(page, () => document.querySelector('[role="listbox"]')?.getAttribute('aria-busy') === 'false');
+      await openSearched(context);
       await page.focus('[role="listbox"]');
       await page.keyboard.press('PageDown');
       await wait(page, () => document.querySelector('.pager .count')?.textContent.trim() === '2/3');
@@ -118,10 +124,7 @@ export const aheadCases = [
     name: 'main page: a show that opens the settings puts back the search the page dropped on becoming visible',
     async run(context) {
       const { page } = context;
-      await openMain(context, numberedHistory(30));
-      await page.fill('input.search', 'Clip');
-      await waitForQuery(page, 0, { query: 'Clip', page: 1 });
-      await wait(page, () => document.querySelector('[role="listbox"]')?.getAttribute('aria-busy') === 'false');
+      await openSearched(context);
       const mark = await callMark(page);
       await setHidden(page, true);
       await waitForQuery(page, mark, { query: '', page: 1 });
