@@ -27,7 +27,11 @@ struct CheckJob {
   std::vector<bool> needed;  // phrases whose positions decide (those of terms of two trigrams or more)
   std::vector<std::vector<std::int64_t>> positions;
   std::vector<std::int64_t> rowids;
+  std::size_t most = 0;  // how many rows can pass at most
 };
+
+// How many rowids are kept as a vector grows before room for all is taken.
+constexpr std::size_t kFirstRows = 8192;
 
 // A position as one number, ordered as FTS5 lists them: column, then offset.
 std::int64_t position_key(int column, int offset) {
@@ -76,6 +80,11 @@ void check_row(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
       return;
     }
   }
+  // Room for every row that can pass, once the first few thousand did:
+  // growing by copies costs more than the check when a third of a million
+  // clips match, and a search that finds few never takes that much.
+  const std::size_t kept = job->rowids.size();
+  if (kept >= kFirstRows && kept == job->rowids.capacity() && job->most > kept) job->rowids.reserve(job->most);
   job->rowids.push_back(api->xRowid(fts));
   sqlite3_result_int(ctx, 1);
 }
@@ -132,9 +141,7 @@ error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, s
                                                     std::span<const std::vector<CoverTrigram>> terms, std::size_t most) {
   CheckJob job;
   job.terms = terms;
-  // Reserved at once: growing by copies costs more than the check itself
-  // when a third of a million clips match (untouched pages cost nothing).
-  job.rowids.reserve(most);
+  job.most = most;
   std::size_t phrases = 0;
   for (const auto& term : terms) phrases += term.size();
   job.positions.resize(phrases);

@@ -52,7 +52,7 @@ error::Result<void> register_long_term_check(sqlite::Connection& conn);
 // The rowids of the rows of the FTS5 table `table` that `expression`
 // matches and that hold every term of `terms` (with none, every row it
 // matches), ascending, read in one statement. `most`: how many there can be
-// at most (room is reserved for them).
+// at most (room for them is taken once the first thousands have passed).
 error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, std::string_view table,
                                                     const std::string& expression,
                                                     std::span<const std::vector<CoverTrigram>> terms, std::size_t most);
