@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what Jorvabel needs, builds it, and runs every test suite: the
 # unit, command-line and front-end suites in a normal build, then the unit
-# and command-line suites again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the unit suites under ThreadSanitizer (the
-# lock, runtime and main-loop code runs on several threads), then the fuzz
-# targets (clang, libFuzzer). Ends with one line counting all four runs.
+# and command-line suites again and the fuzz targets (libFuzzer) in one clang
+# tree under AddressSanitizer and UndefinedBehaviorSanitizer, then the unit
+# suites under ThreadSanitizer (the lock, runtime and main-loop code runs on
+# several threads). Ends with one line counting all three runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -82,13 +82,23 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_TEST_HOOKS=ON \
 cmake --build build -j"$jobs"
 run_ctest build
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_SANITIZE=ON -DJORVABEL_TEST_HOOKS=ON \
-  -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
-# Only what the unit and command-line suites run is built here (unit_tests
-# includes store-tool): the desktop program and the Xvfb tests run in the
+# AddressSanitizer and UndefinedBehaviorSanitizer (clang 19 on libstdc++), one
+# tree for the unit and command-line suites and the fuzz targets (label
+# "fuzz"): each target runs over its seeds and then for a bounded time, and
+# the line fuzzer drives this tree's jorvabel-headless. Only what these run
+# is built here (unit_tests includes store-tool, fuzz_targets
+# jorvabel-headless): the desktop program and the Xvfb tests run in the
 # normal build, and a two-core machine has no time to compile them twice.
-cmake --build build-sanitize -j"$jobs" --target unit_tests
-run_ctest build-sanitize -L 'unit|cli'
+# -O1 with line tables is what fuzzing wants and keeps the suites fast;
+# assertions stay on (no NDEBUG). Any finding fails its test. --fresh: a
+# build-sanitize left by an earlier GCC configuration is configured anew
+# (its cache would keep GCC); objects whose flags did not change stay built.
+cmake --fresh -S . -B build-sanitize -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DJORVABEL_SANITIZE=ON -DJORVABEL_FUZZ=ON -DJORVABEL_TEST_HOOKS=ON \
+  -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
+cmake --build build-sanitize -j"$jobs" --target unit_tests fuzz_targets
+run_ctest build-sanitize -L 'unit|cli|fuzz'
 
 # ThreadSanitizer: the unit suites alone (what they need is all it builds);
 # a reported race fails the test that met it.
@@ -97,17 +107,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_TSAN=ON -DJORVABEL_
 cmake --build build-tsan -j"$jobs" --target unit_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 run_ctest build-tsan -L unit
-
-# Fuzzing (label "fuzz"): clang 19 with libFuzzer, ASan and UBSan. Only the
-# fuzz targets and what they link are built in this tree; each target runs
-# over its seeds and then for a bounded time, and the line fuzzer drives the
-# sanitized jorvabel-headless. Any finding fails its test.
 unset TSAN_OPTIONS
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DJORVABEL_FUZZ=ON -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
-cmake --build build-fuzz -j"$jobs" --target fuzz_targets
-run_ctest build-fuzz -L fuzz
 
 printf '%s' "$failed_output"
 for name in "${failed_names[@]}"; do
