@@ -178,6 +178,9 @@ class SettingsJourneys(unittest.TestCase):
         self.assertFalse(page.run(menu_open), "a press moved away opened the menu")
         x("xdotool", "mousemove", str(button[0]), str(button[1]), "click", "1")
         wait_for(lambda: page.run(menu_open), "a click to open the menu")
+        caps = """return [...document.querySelectorAll('.app-menu [role=menuitem] kbd')]
+            .map((k) => [...k.querySelectorAll('.glyph')].map((g) => g.textContent).join(' '))"""
+        self.assertEqual(page.run(caps), ["Ctrl ,", "Ctrl Q"], "the menu's key caps")
         screenshot("settings-3-menu-open")
         x("xdotool", "click", "1")
         wait_for(lambda: not page.run(menu_open), "a second click to close the menu")
@@ -191,6 +194,7 @@ class SettingsJourneys(unittest.TestCase):
         x("xdotool", "mouseup", "1")
         self.assertEqual(self.active_window()[1:], (left, top), "dragging the menu button moved the window")
         self.assertTrue(program.shown("main"))
+        screenshot("settings-3-menu-button-dragged")
 
     def test_title_bar_drag(self):
         """Dragging the strip's empty area 120 px moves the window 120 px and it stays shown: the window

@@ -396,6 +396,14 @@ const settingsCases = [
 const menuEntries = (page) =>
   page.evaluate(() => [...document.querySelectorAll('.app-menu [role="menuitem"] .label')].map((node) => node.textContent.trim()));
 
+/** Each entry's key caps as shown ("" for an entry without). */
+const menuCaps = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.app-menu [role="menuitem"]')].map((item) =>
+      [...item.querySelectorAll('kbd .glyph')].map((glyph) => glyph.textContent).join(' ')
+    )
+  );
+
 async function openMain(context, { runtime = 'real', language = 'en' } = {}) {
   const { open, page } = context;
   await open('/', {
@@ -421,6 +429,8 @@ function menuCases(language) {
         await page.click('.app-menu-trigger');
         await page.waitForSelector('.app-menu', { timeout: DEADLINE_MS });
         assertEqual(await menuEntries(page), texts.menu, 'entries');
+        // The page's own chords are served by Ctrl on Linux, and their caps say so.
+        assertEqual(await menuCaps(page), ['Ctrl ,', '', '', 'Ctrl Q'], 'key caps');
         assert((await page.$('.demo-badge')) === null, 'no badge outside demo mode');
         await context.screenshot('menu');
         await page.keyboard.press('Escape');
