@@ -9,7 +9,7 @@ Run one journey: list_focus_journeys_test.py ListFocusJourneys.test_<name> (DISP
 import sys
 import unittest
 
-from desktop_world import HOTKEY, click_at, key, screenshot, wait_for, x
+from desktop_world import HOTKEY, click_at, key, screenshot, type_text, wait_for, x
 from journeys_test import Journeys
 from settings_journeys_test import SettingsJourneys
 
@@ -20,6 +20,7 @@ class ListFocusJourneys(unittest.TestCase):
     setUp = Journeys.setUp
     tearDown = Journeys.tearDown
     start = Journeys.start
+    restart = Journeys.restart
     rows = staticmethod(Journeys.rows)
     wait_rows = Journeys.wait_rows
     hide_main = Journeys.hide_main
@@ -50,6 +51,24 @@ class ListFocusJourneys(unittest.TestCase):
     @staticmethod
     def selected(page):
         return page.run("return document.querySelector('[role=listbox]').getAttribute('aria-activedescendant')")
+
+    @staticmethod
+    def search_field(page):
+        """The search field's text and whether it has the keyboard."""
+        return page.run("const field = document.querySelector('input.search');"
+                        "return [field.value, document.activeElement === field]")
+
+    def typed_into_search(self, page, when):
+        """Slash and a word typed as soon as the panel has the keyboard and its list is drawn: all of it
+        in the search field, which keeps the keyboard after the page's own loads (the list filtered to
+        the one match)."""
+        wait_for(lambda: page.run("return document.hasFocus() && document.querySelectorAll('[role=option]').length"),
+                 f"the main panel to take the keyboard with its list drawn ({when})")
+        type_text("/invoice")
+        wait_for(lambda: [text for _, text in self.rows(page)] == [TEXTS[0]] and page.run(
+            "return document.querySelector('[role=listbox]').getAttribute('aria-busy')") == "false",
+                 f"the list filtered by the typed word ({when})")
+        self.assertEqual(self.search_field(page), ["invoice", True], when)
 
     @staticmethod
     def list_has_focus(page):
@@ -107,6 +126,20 @@ class ListFocusJourneys(unittest.TestCase):
                 wait_for(lambda: self.selected(page) == expected,
                          f"ArrowDown to move the selection in {scope} from {before} to {expected}")
                 screenshot(f"list-focus-arrows-after-{scope.lower()}")
+
+    def test_typing_right_after_the_show(self):
+        """The user types "/invoice" the moment the panel has the keyboard and shows its list, after hotkey
+        shows and after a start: the page's loads that follow never take the keyboard back to the list,
+        nor clear what was typed."""
+        program, page = self.shown_with_clips()
+        for show in range(5):
+            self.typed_into_search(page, f"show {show}")
+            self.hide_main(program)
+            key(HOTKEY)
+        screenshot("list-focus-typed-after-show")
+        program = self.restart(program)
+        self.typed_into_search(program.page("main"), "the start")
+        screenshot("list-focus-typed-after-start")
 
 
 if __name__ == "__main__":

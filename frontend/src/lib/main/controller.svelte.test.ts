@@ -372,6 +372,58 @@ describe('start', () => {
   });
 });
 
+describe("the page's own loads leave the keyboard where the user put it", () => {
+  // A user who moves to the search field (or a menu) while the start or a show is still loading
+  // keeps it, and what they typed stays; a user who stays in the list gets it focused.
+  const PLAIN_SHOW = { selectedId: null, settings: false, permissionGuide: false };
+
+  function userTypes(when: 'runtime mode' | 'reload') {
+    const refresh = store.refresh.bind(store);
+    const move = () => {
+      page.mode = 'search';
+      store.query = 'inv';
+      ui.focusList.mockClear();
+    };
+    Object.assign(commands, {
+      getSettings: vi.fn(async () => ({ restore_browse_position: false, preserve_search_conditions: false })),
+      getPreviewCapability: vi.fn(async () => ({ provider: 'unavailable' })),
+      getOnboardingState: vi.fn(async () => ({ completed_revision: 1, current_step: null, visited_steps: [] })),
+      getRuntimeMode: vi.fn(async () => {
+        if (when === 'runtime mode') move();
+        return 'real';
+      })
+    });
+    store.refresh = async (...args) => {
+      if (when === 'reload') move();
+      return refresh(...args);
+    };
+  }
+
+  async function show() {
+    page.view = 'history';
+    await page.handlePanelShown(PLAIN_SHOW);
+  }
+
+  it.each([
+    ['the start', 'reload', () => page.start()],
+    ['a show', 'runtime mode', show],
+    ['a show', 'reload', show]
+  ] as const)('%s, the user in the search field from its %s on', async (_name, when, load) => {
+    userTypes(when);
+    await load();
+    expect([page.mode, store.query]).toEqual(['search', 'inv']);
+    expect(ui.focusList).not.toHaveBeenCalled();
+  });
+
+  it('a show gives the list the keyboard when the user stays there', async () => {
+    userTypes('reload');
+    store.refresh = FakeStore.prototype.refresh.bind(store);
+    await show();
+    expect(page.mode).toBe('browse');
+    expect(ui.focusList).toHaveBeenCalled();
+  });
+});
+
 describe('paste outcomes', () => {
   it('a paste that needs the permission shows its message and button until the next reload', async () => {
     commands.pasteClip = vi.fn(async () => 'copied_permission_required');

@@ -139,7 +139,25 @@ export class MainPageController {
 
   returnToBrowse(focus = true): void {
     this.mode = 'browse';
-    if (focus) this.uiPort.nextFrame(() => this.uiPort.focusList());
+    // A user who went on to the search field or a menu within that frame keeps it.
+    if (focus) this.uiPort.nextFrame(() => this.mode === 'browse' && this.uiPort.focusList());
+  }
+
+  /**
+   * The end of a load the page began itself (its start, a show): back to the list, unless the user
+   * has gone on to the search field or a menu meanwhile; what they type there stays there.
+   */
+  private returnAfterLoad(): void {
+    if (this.mode === 'browse') this.returnToBrowse();
+  }
+
+  /** A plain show's start: menus closed, the list in browse mode with the keyboard. */
+  private takeList(): void {
+    this.search.closeFilters();
+    this.actionMenuOpen = false;
+    this.appMenuOpen = false;
+    this.mode = 'browse';
+    this.uiPort.focusList();
   }
 
   recomputeMode(): void {
@@ -512,24 +530,30 @@ export class MainPageController {
     }
   }
 
-  async resetToFirstPage(): Promise<void> {
-    this.actionMenuOpen = false;
-    this.appMenuOpen = false;
-    this.view = 'history';
-    this.mode = 'browse';
-    await this.uiPort.tick();
-    this.uiPort.focusList();
+  /** The first page, the list in browse mode; `shown`: a show has taken the list already. */
+  async resetToFirstPage(shown = false): Promise<void> {
+    if (!shown) {
+      this.actionMenuOpen = false;
+      this.appMenuOpen = false;
+      this.view = 'history';
+      this.mode = 'browse';
+      await this.uiPort.tick();
+      this.uiPort.focusList();
+    }
     await this.reloadPage(1, true);
-    this.returnToBrowse();
+    this.returnAfterLoad();
   }
 
-  async reloadInPlace(): Promise<void> {
-    this.actionMenuOpen = false;
-    this.appMenuOpen = false;
-    await this.uiPort.tick();
-    this.uiPort.focusList();
+  /** The page shown reloaded; `shown`: a show has taken the list already. */
+  async reloadInPlace(shown = false): Promise<void> {
+    if (!shown) {
+      this.actionMenuOpen = false;
+      this.appMenuOpen = false;
+      await this.uiPort.tick();
+      this.uiPort.focusList();
+    }
     await this.reloadPage();
-    this.returnToBrowse();
+    this.returnAfterLoad();
   }
 
   async loadSettingsFlags(): Promise<boolean> {
@@ -695,7 +719,7 @@ export class MainPageController {
     this.view = 'history';
     void this.search.loadFacets();
     await this.reloadPage(1);
-    this.returnToBrowse();
+    this.returnAfterLoad();
     if (remembered && !this.statusMessage) this.statusMessage = remembered;
   }
 
@@ -767,11 +791,7 @@ export class MainPageController {
     if (!this.store.hasAhead(target.query, target.filters, target.page)) return false;
     if (!this.preserveSearchConditions) this.forgetConditions();
     if (!this.showPageAhead(target.page, target.selectFirst)) return false;
-    this.search.closeFilters();
-    this.actionMenuOpen = false;
-    this.appMenuOpen = false;
-    this.mode = 'browse';
-    this.uiPort.focusList();
+    this.takeList();
     return true;
   }
 
@@ -779,11 +799,18 @@ export class MainPageController {
     this.hidden = false;
     const speculation = this.speculation;
     this.speculation = null;
+    const plain = isPlainShow(request) && this.view === 'history';
     if (isPlainShow(request)) {
       this.shownAhead = speculation !== null || this.showPreparedPage(request);
     } else {
       this.shownAhead = false;
       if (speculation) this.undoSpeculation(speculation);
+    }
+    // A plain show gives the list the keyboard at once, whatever it asks next: a user may type
+    // (or move to the search field) from the first frame on, and what they type is not undone.
+    if (plain && !this.shownAhead) {
+      if (!this.preserveSearchConditions) this.forgetConditions();
+      this.takeList();
     }
     void this.loadPreviewCapability();
     try {
@@ -797,7 +824,7 @@ export class MainPageController {
     } catch {
       // The check is repeated at the next show.
     }
-    this.search.closeFilters();
+    if (!plain) this.search.closeFilters();
 
     if (request.permissionGuide) {
       if (request.selectedId) await this.revealClip(request.selectedId);
@@ -813,9 +840,12 @@ export class MainPageController {
       return;
     }
     if (this.view !== 'history') return;
-    if (!this.preserveSearchConditions) this.forgetConditions();
-    if (this.restoreBrowsePosition) await this.reloadInPlace();
-    else await this.resetToFirstPage();
+    if (!plain) {
+      if (!this.preserveSearchConditions) this.forgetConditions();
+      if (this.restoreBrowsePosition) await this.reloadInPlace();
+      else await this.resetToFirstPage();
+    } else if (this.restoreBrowsePosition) await this.reloadInPlace(true);
+    else await this.resetToFirstPage(true);
     void this.search.loadFacets();
   }
 
