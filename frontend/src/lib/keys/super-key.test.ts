@@ -37,6 +37,13 @@ describe('SuperKeyTracker', () => {
     target.dispatchEvent(keyEvent('keydown', 'Super', 'OSLeft'));
     target.dispatchEvent(new Event('blur'));
     expect(tracker.held).toBe(false);
+
+    // The global chord hid the panel: its Super press reached the page after the blur, its release
+    // went to another window. The next show's focus starts with Super up: a plain K is no chord.
+    target.dispatchEvent(new Event('blur'));
+    target.dispatchEvent(keyEvent('keydown', 'Super', 'OSLeft'));
+    target.dispatchEvent(new Event('focus'));
+    expect(decideListKey(tracker.press(k), LIST).action).toBeNull();
     detach();
   });
 });

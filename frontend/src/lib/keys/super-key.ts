@@ -17,7 +17,13 @@ export class SuperKeyTracker {
     return this.#down;
   }
 
-  /** Follows key-down, key-up and the window losing focus; returns the function that stops it. */
+  /**
+   * Follows key-down, key-up and the window's focus; returns the function that stops it. A Super
+   * press can reach the page after its window lost the focus (WebKit hands keys to the page one at
+   * a time, after the focus change the key that hid the panel caused), and its release then goes to
+   * another window: the window taking the focus again starts with Super up, as a press before
+   * that focus is unknown to the page anyway.
+   */
   attach(target: Window): () => void {
     const down = (event: KeyboardEvent) => {
       if (isSuperKey(event.key)) this.#down = true;
@@ -29,10 +35,12 @@ export class SuperKeyTracker {
     target.addEventListener('keydown', down, true);
     target.addEventListener('keyup', up, true);
     target.addEventListener('blur', reset);
+    target.addEventListener('focus', reset);
     return () => {
       target.removeEventListener('keydown', down, true);
       target.removeEventListener('keyup', up, true);
       target.removeEventListener('blur', reset);
+      target.removeEventListener('focus', reset);
     };
   }
 
