@@ -9,6 +9,7 @@ Run one journey: start_journeys_test.py StartJourneys.test_<name> (DISPLAY set).
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -89,8 +90,11 @@ class StartJourneys(unittest.TestCase):
             wait_for(painted, "the main panel's page to paint", deadline=60, interval=0.05)
             shown = time.monotonic() - started
             path = screenshot("start-warm")
+            # A measurement, never asserted: read from the journey's output or its artefact.
+            figure = f"main panel's page painted {shown:.2f} s after scripts/start.sh began"
+            print(figure, file=sys.stderr)
             with open(os.path.join(ARTIFACTS, "start-warm.txt"), "w") as f:
-                f.write(f"main panel's page painted {shown:.2f} s after scripts/start.sh began\n")
+                f.write(figure + "\n")
             self.assertEqual(self.apt_calls(), [], "a warm start asked apt-get")
             self.assertTrue(os.path.exists(path))
         finally:
