@@ -77,6 +77,8 @@ std::string measure_migrated_open(const std::string& generated, const std::strin
   const auto page = (*first)->query_history(history::model::HistoryQuery{});
   if (!page) die(fmt::format("first page: {}", page.error().message()));
   const double first_page_ms = elapsed_ms(first_started);
+  if (!(*first)->wait_for_search_build(std::chrono::hours(2))) die("the background build did not end");
+  const double built_ms = elapsed_ms(first_started);
   const storage::database::SearchSupport support = (*first)->search_support();
   first->reset();
   if (!support.checked) die("the first open of the version-4 history did not check its full-text table");
@@ -92,10 +94,11 @@ std::string measure_migrated_open(const std::string& generated, const std::strin
   return fmt::format(
       "Migrated from version 4: a version-4 history of {} clips (the generated clips and flavors with every seventh "
       "clip deleted, so the clips' rowids have gaps the full-text rows must follow; built in {:.0f} s). "
-      "First open {:.0f} ms (migration to the current schema, full-text rowids checked{}, indexes created; "
-      "first page shown {:.0f} ms after the open began); second open {:.2f} ms, with no work for the full-text table "
-      "or the indexes; load average {:.0f}.\n",
-      with_commas(clips), build_s, first_open_ms, support.realigned ? " and realigned" : " and found in step", first_page_ms, second_open_ms, load_average());
+      "First open {:.0f} ms (migration to the current schema; first page shown {:.0f} ms after the open began; "
+      "full-text rowids checked{} and indexes created in the background until {:.0f} ms after it); second open "
+      "{:.2f} ms, with no work for the full-text table or the indexes; load average {:.0f}.\n",
+      with_commas(clips), build_s, first_open_ms, first_page_ms, support.realigned ? " and realigned" : " and found in step",
+      built_ms, second_open_ms, load_average());
 }
 
 }  // namespace jorvabel::bench

@@ -38,6 +38,7 @@
 #include "bare_sqlite.h"
 #include "history_loader.h"
 #include "measure.h"
+#include "background_build.h"
 #include "migrated_history.h"
 #include "report.h"
 #include "storage/database/database.h"
@@ -186,6 +187,10 @@ int measure(const Args& args) {
   const auto first_page = (*opened)->query_history(history::model::HistoryQuery{});
   if (!first_page) die(fmt::format("first page: {}", first_page.error().message()));
   const double first_page_ms = elapsed_ms(open_started);
+  // What the open leaves to the background is waited for: every figure
+  // below is of the store's own plans.
+  if (!(*opened)->wait_for_search_build(std::chrono::hours(2))) die("the background build did not end");
+  const double built_ms = elapsed_ms(open_started);
   const storage::database::SearchSupport search = (*opened)->search_support();
   if (search.plans != storage::database::SearchPlans::Indexed) die("the store's plans are not in use");
   ctx.database = std::move(*opened);
@@ -206,10 +211,11 @@ int measure(const Args& args) {
     const auto build_started = std::chrono::steady_clock::now();
     auto rebuilt = Database::open(ctx.path);
     if (!rebuilt) die(fmt::format("open {}: {}", ctx.path, rebuilt.error().message()));
+    if (!(*rebuilt)->wait_for_search_build(std::chrono::hours(2))) die("the background build did not end");
     const double build_ms = elapsed_ms(build_started);
     if (!(*rebuilt)->search_support().short_built) die("the open did not build the short-term index");
     short_build = fmt::format(
-        " An open of this file without the short-term index (prepared before it existed) built it in {:.0f} ms "
+        " An open of this file without the short-term index (prepared before it existed) built it in the background in {:.0f} ms "
         "(peak resident memory {:.0f} MiB before, {:.0f} MiB after).",
         build_ms, rss_before, peak_rss_mib());
   }
@@ -223,11 +229,12 @@ int measure(const Args& args) {
     if ((*again)->search_support().short_built) die("the second open built the short-term index again");
     ctx.database = std::move(*again);
     ctx.first_open = fmt::format(
-        "First open of this file: {:.0f} ms ({}{}{}), first page shown {:.0f} ms after the open began; the "
-        "second open took {:.2f} ms and did no work for the indexes or the full-text table.{}",
-        first_open_ms, search.checked ? "full-text rowids checked" : "nothing to check",
+        "First open of this file: {:.0f} ms, first page shown {:.0f} ms after the open began; in the background "
+        "({}{}{}) until {:.0f} ms after it; the second open took {:.2f} ms and did no work for the indexes or the "
+        "full-text table.{}",
+        first_open_ms, first_page_ms, search.checked ? "full-text rowids checked" : "nothing to check",
         search.realigned ? " and realigned" : (search.checked ? ", in step, indexes created" : ""),
-        search.short_built ? ", short-term index built" : "", first_page_ms, again_ms, short_build);
+        search.short_built ? ", short-term index built" : "", built_ms, again_ms, short_build);
   }
   BareConnection bare(ctx.path);
   // The same page cache as the store's connection, so the ratios compare
@@ -309,7 +316,7 @@ int measure(const Args& args) {
 int main(int argc, char** argv) {
   using namespace jorvabel::bench;
   if (argc < 2) {
-    die("usage: store_bench generate|measure|answers|migrated|overview|generator-version|sqlite-version ...");
+    die("usage: store_bench generate|measure|answers|migrated|background|overview|generator-version|sqlite-version ...");
   }
   const std::string command = argv[1];
   const Args args = parse_args(argc, argv, 2);
@@ -318,6 +325,12 @@ int main(int argc, char** argv) {
   if (command == "answers") return print_answer_times(args.need("db"), number(args.get("runs", "50"), "--runs"));
   if (command == "migrated") {
     const std::string md = measure_migrated_open(args.need("from"), args.need("schema"), args.need("out"));
+    std::fputs(md.c_str(), stdout);
+    return 0;
+  }
+  if (command == "background") {
+    const std::string md =
+        measure_background_build(args.need("db"), static_cast<int>(number(args.get("capture-every-ms", "20"), "--capture-every-ms")));
     std::fputs(md.c_str(), stdout);
     return 0;
   }

@@ -1,6 +1,9 @@
 // Every write to clips, clip_flavors and clips_fts. There are no triggers:
 // each writer keeps the full-text table in step itself, in the same
-// transaction as its change to clips.
+// transaction as its change to clips. Each takes the write lock as it
+// begins ("BEGIN IMMEDIATE"): the background build writes from a connection
+// of its own, and a transaction that read before it wrote could not go on
+// once the build had committed.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -44,7 +47,8 @@ error::Result<std::optional<StoredClip>> find_by_hash(sqlite::Connection& conn, 
 // Removes rows from the short-term index, with the values read from their
 // stored full-text rows (the indexed ones; c1, c2, c3 are plain_text,
 // preview, source_name): run before those rows change. Followed by the
-// rowid condition.
+// rowid condition; rows above the short-term watermark were never indexed
+// and must not be removed.
 constexpr std::string_view kUnindexShortTerms =
     "INSERT INTO clips_short(clips_short, rowid, c1, c2, c3) "
     "SELECT 'delete', id, c1, c2, c3 FROM clips_fts_content WHERE id ";
@@ -56,7 +60,7 @@ constexpr std::string_view kUnindexShortTerms =
 error::Result<void> refresh_source(sqlite::Connection& conn, const SearchSupport& search, std::int64_t rowid,
                                    const std::string& id, const std::optional<std::string>& source_name) {
   const std::optional<std::string> name = search_copy(source_name);
-  if (search.plans != SearchPlans::Indexed) {
+  if (!search.aligned) {
     return execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE clip_id = ?2", name, id);
   }
   auto changed = conn.prepare("SELECT c3 IS NOT ?1 FROM clips_fts_content WHERE id = ?2");
@@ -65,11 +69,12 @@ error::Result<void> refresh_source(sqlite::Connection& conn, const SearchSupport
   auto differs = sqlite::read_first_row(*changed, [](const sqlite::Statement& row) { return row.column_bool(0); });
   if (!differs) return std::unexpected(differs.error());
   if (!differs->value_or(true)) return {};
-  if (search.short_terms) {
+  const bool short_indexed = search.short_indexed(rowid);
+  if (short_indexed) {
     if (auto r = execute(conn, std::string(kUnindexShortTerms) + "= ?1", rowid); !r) return r;
   }
   if (auto r = execute(conn, "UPDATE clips_fts SET source_name = ?1 WHERE rowid = ?2", name, rowid); !r) return r;
-  if (!search.short_terms) return {};
+  if (!short_indexed) return {};
   return execute(conn, "INSERT INTO clips_short(rowid, c1, c2, c3) SELECT id, c1, c2, c3 FROM clips_fts_content WHERE id = ?1",
                  rowid);
 }
@@ -79,8 +84,7 @@ error::Result<void> refresh_source(sqlite::Connection& conn, const SearchSupport
 // otherwise by clip_id, which FTS5 cannot index (a scan of the whole table).
 error::Result<std::string> capture_in(sqlite::Connection& conn, const SearchSupport& search,
                                       const history::model::NewClip& clip) {
-  const SearchPlans plans = search.plans;
-  auto tx = Transaction::begin(conn, Transaction::Mode::Deferred);
+  auto tx = Transaction::begin(conn, Transaction::Mode::Immediate);
   if (!tx) return std::unexpected(tx.error());
   // The capture's own time, not now: a clip keeps the moment it was copied.
   const std::string at = support::rfc3339::format_stored(clip.captured_at);
@@ -129,7 +133,7 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, const SearchSupp
       return std::unexpected(r.error());
     if (auto r = insert_flavor->run(); !r) return std::unexpected(r.error());
   }
-  auto indexed = plans == SearchPlans::Indexed
+  auto indexed = search.aligned
                      ? execute(conn,
                                "INSERT INTO clips_fts (rowid, clip_id, plain_text, preview, source_name) "
                                "VALUES (?1, ?2, ?3, ?4, ?5)",
@@ -139,7 +143,9 @@ error::Result<std::string> capture_in(sqlite::Connection& conn, const SearchSupp
                                "INSERT INTO clips_fts (clip_id, plain_text, preview, source_name) VALUES (?1, ?2, ?3, ?4)",
                                id, search_copy(clip.plain_text), search_copy(clip.preview), search_copy(source_name));
   if (!indexed) return std::unexpected(indexed.error());
-  if (search.short_terms) {
+  // A new clip's rowid is above every row the build has indexed, unless the
+  // rows above it were deleted since: then it is below the watermark.
+  if (search.short_indexed(rowid)) {
     if (auto r = execute(conn, "INSERT INTO clips_short(rowid, c1, c2, c3) VALUES (?1, ?2, ?3, ?4)",
                          rowid, search_copy(clip.plain_text), search_copy(clip.preview), search_copy(source_name));
         !r)
@@ -160,15 +166,19 @@ std::string placeholders(std::size_t n) {
   return out;
 }
 
-// Runs `before` + one placeholder per id + `after` with the ids bound in order;
-// answers the rows changed.
+// Runs `before` + one placeholder per id + `after` with the ids bound in order
+// (and `last`, where given, after them); answers the rows changed.
 error::Result<std::uint64_t> delete_in(sqlite::Connection& conn, std::string_view before,
-                                       std::span<const std::string> ids, std::string_view after) {
+                                       std::span<const std::string> ids, std::string_view after,
+                                       std::optional<std::int64_t> last = std::nullopt) {
   auto stmt = conn.prepare(std::string(before) + placeholders(ids.size()) + std::string(after));
   if (!stmt) return std::unexpected(stmt.error());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (auto r = stmt->bind_text(static_cast<int>(i + 1), std::string_view(ids[i])); !r)
       return std::unexpected(r.error());
+  }
+  if (last) {
+    if (auto r = stmt->bind_int64(static_cast<int>(ids.size() + 1), *last); !r) return std::unexpected(r.error());
   }
   if (auto r = stmt->run(); !r) return std::unexpected(r.error());
   return static_cast<std::uint64_t>(conn.changes());
@@ -213,13 +223,16 @@ error::Result<void> Database::set_favorite(std::string_view id, bool favorite) {
 error::Result<void> Database::delete_clip(std::string_view id) {
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
+  auto tx = Transaction::begin(**conn, Transaction::Mode::Immediate);
   if (!tx) return std::unexpected(tx.error());
-  if (search_.plans == SearchPlans::Indexed) {
+  if (search_.aligned) {
     // The full-text row goes first, found by the clip's rowid while the clip
     // row still exists; no clip, no row deleted.
-    if (search_.short_terms) {
-      if (auto r = execute(**conn, std::string(kUnindexShortTerms) + "= (SELECT rowid FROM clips WHERE id = ?1)", id); !r)
+    if (search_.short_through) {
+      if (auto r = execute(**conn,
+                           std::string(kUnindexShortTerms) + "= (SELECT rowid FROM clips WHERE id = ?1) AND id <= ?2",
+                           id, *search_.short_through);
+          !r)
         return r;
     }
     if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE rowid = (SELECT rowid FROM clips WHERE id = ?1)", id); !r)
@@ -230,7 +243,7 @@ error::Result<void> Database::delete_clip(std::string_view id) {
     (void)tx->rollback();
     return std::unexpected(error::AppError::not_found());
   }
-  if (search_.plans == SearchPlans::Reference) {
+  if (!search_.aligned) {
     if (auto r = execute(**conn, "DELETE FROM clips_fts WHERE clip_id = ?1", id); !r) return r;
   }
   return tx->commit();
@@ -241,24 +254,26 @@ error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::stri
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   sqlite::Connection& c = **conn;
-  // One IN list may hold at most SQLite's host-parameter limit; longer lists
-  // go in chunks, all inside the one transaction so the deletion stays
-  // all-or-nothing.
-  const auto limit = static_cast<std::size_t>(std::max(1, sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
-  auto tx = Transaction::begin(c, Transaction::Mode::Deferred);
+  // One statement may hold at most SQLite's host-parameter limit (one is
+  // kept for the short-term watermark); longer lists go in chunks, all inside
+  // the one transaction so the deletion stays all-or-nothing.
+  const auto limit =
+      static_cast<std::size_t>(std::max(1, sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) - 1));
+  auto tx = Transaction::begin(c, Transaction::Mode::Immediate);
   if (!tx) return std::unexpected(tx.error());
   std::uint64_t deleted = 0;
   for (std::size_t start = 0; start < ids.size(); start += limit) {
     const auto chunk = ids.subspan(start, std::min(limit, ids.size() - start));
-    if (search_.short_terms) {
-      if (auto r = delete_in(c, std::string(kUnindexShortTerms) + "IN (SELECT rowid FROM clips WHERE id IN (", chunk, "))");
+    if (search_.short_through) {
+      if (auto r = delete_in(c, std::string(kUnindexShortTerms) + "IN (SELECT rowid FROM clips WHERE id IN (", chunk,
+                             ")) AND id <= ?", *search_.short_through);
           !r)
         return std::unexpected(r.error());
     }
-    const std::string_view fts_delete = search_.plans == SearchPlans::Indexed
+    const std::string_view fts_delete = search_.aligned
                                             ? "DELETE FROM clips_fts WHERE rowid IN (SELECT rowid FROM clips WHERE id IN ("
                                             : "DELETE FROM clips_fts WHERE clip_id IN (";
-    if (auto r = delete_in(c, fts_delete, chunk, search_.plans == SearchPlans::Indexed ? "))" : ")"); !r)
+    if (auto r = delete_in(c, fts_delete, chunk, search_.aligned ? "))" : ")"); !r)
       return std::unexpected(r.error());
     auto n = delete_in(c, "DELETE FROM clips WHERE id IN (", chunk, ")");
     if (!n) return std::unexpected(n.error());
@@ -271,22 +286,27 @@ error::Result<std::uint64_t> Database::delete_clip_ids(std::span<const std::stri
 error::Result<std::uint64_t> Database::clear() {
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  auto tx = Transaction::begin(**conn, Transaction::Mode::Deferred);
+  auto tx = Transaction::begin(**conn, Transaction::Mode::Immediate);
   if (!tx) return std::unexpected(tx.error());
   const std::string_view fts_delete =
-      search_.plans == SearchPlans::Indexed
+      search_.aligned
           ? "DELETE FROM clips_fts WHERE rowid IN (SELECT rowid FROM clips WHERE favorited_at IS NULL)"
           : "DELETE FROM clips_fts WHERE clip_id IN (SELECT id FROM clips WHERE favorited_at IS NULL)";
   if (auto r = execute(**conn, fts_delete); !r) return std::unexpected(r.error());
   if (auto r = execute(**conn, "DELETE FROM clips WHERE favorited_at IS NULL"); !r) return std::unexpected(r.error());
   const auto deleted = static_cast<std::uint64_t>((*conn)->changes());
   // Most rows go: the index is made again from the favourites left, which
-  // costs less than removing every other row's values one by one.
-  if (search_.short_terms) {
+  // costs less than removing every other row's values one by one. It then
+  // holds every row, however far the build had filled it.
+  if (search_.short_through) {
     if (auto r = execute(**conn, "INSERT INTO clips_short(clips_short) VALUES ('rebuild')"); !r)
       return std::unexpected(r.error());
   }
   if (auto r = tx->commit(); !r) return std::unexpected(r.error());
+  if (search_.short_through) {
+    search_.short_through = kAllRows;
+    search_.short_terms = search_.plans == SearchPlans::Indexed;
+  }
   return deleted;
 }
 

@@ -3,6 +3,7 @@
 // long as the value lives. Shared as std::shared_ptr<Database>, never copied.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "history/model/clip.h"
 #include "history/model/query.h"
 #include "storage/database/lock_file.h"
+#include "storage/database/search_build.h"
 #include "storage/database/search_support.h"
 #include "storage/sqlite/connection.h"
 #include "support/rfc3339.h"
@@ -35,9 +37,12 @@ class Database {
   // (DatabaseInUse while another open value holds it), opens the file, turns
   // foreign keys on, creates/checks/migrates the schema and switches to WAL.
   // On failure nothing stays open and the lock is released. `clock` (the
-  // system clock unless given) times uses and stars.
+  // system clock unless given) times uses and stars. Where search indexes
+  // are missing on a history with clips, they are built in the background
+  // (search_build.h, tuned by `build`) while the store answers without them.
   static error::Result<std::shared_ptr<Database>> open(const std::filesystem::path& path,
-                                                       Clock clock = support::rfc3339::now);
+                                                       Clock clock = support::rfc3339::now,
+                                                       SearchBuildOptions build = {});
   // A fresh in-memory database with the current schema and no lock file.
   static error::Result<std::shared_ptr<Database>> in_memory(Clock clock = support::rfc3339::now);
 
@@ -107,10 +112,16 @@ class Database {
       std::optional<support::rfc3339::Timestamp> cutoff, std::optional<std::uint32_t> keep);
   // --- end of history queries --------------------------------------------
 
-  // What opening found of the added indexes and the full-text invariant
-  // (search_support.h); where they cannot be relied on, every query and
-  // write runs the statements that need neither.
-  const SearchSupport& search_support() const { return search_; }
+  // What the store relies on now of the added indexes and the full-text
+  // invariant (search_support.h), and what opening and the background build
+  // did; where they cannot be relied on, every query and write runs the
+  // statements that need neither.
+  SearchSupport search_support();
+  // Waits at most `timeout` for the background build to end (built, failed
+  // or stopped); true when it has or none was started.
+  bool wait_for_search_build(std::chrono::milliseconds timeout);
+  // The background build's steps finished so far (none without a build).
+  std::vector<BuildStep> search_build_steps();
 
  private:
   Database(std::optional<LockFile> lock_file, sqlite::Connection conn, SearchSupport search, Clock clock);
@@ -124,8 +135,11 @@ class Database {
   // file while this one still has it open.
   std::optional<LockFile> lock_file_;
   support::sync::Mutex<sqlite::Connection> conn_;
+  // Read and written only while conn_ is held (the build changes it).
   SearchSupport search_;
   Clock clock_;
+  // Last, so it is destroyed first: a close stops the build and waits for it.
+  std::unique_ptr<SearchBuild> build_;
 };
 
 }  // namespace jorvabel::storage::database

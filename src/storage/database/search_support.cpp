@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -134,23 +135,8 @@ Result<void> rebuild(sqlite::Connection& conn) {
   });
 }
 
-// Creates clips_short where it is missing and fills it from the full-text
-// table; rebuilds it where it exists but the full-text table was rebuilt
-// under it. Inside the caller's transaction, under a savepoint: a failure
-// leaves everything else of the transaction in place.
-Result<void> build_short_terms(sqlite::Connection& conn, bool present) {
-  if (auto r = conn.exec("SAVEPOINT short_terms"); !r) return r;
-  Result<void> built = present ? Result<void>{} : conn.exec(kShortTermsTable);
-  if (built) built = conn.exec("INSERT INTO clips_short(clips_short) VALUES ('rebuild')");
-  if (!built) {
-    (void)conn.exec("ROLLBACK TO short_terms; RELEASE short_terms");
-    return built;
-  }
-  return conn.exec("RELEASE short_terms");
-}
-
-Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
-  SearchSupport out;
+Result<SearchState> assess_in(sqlite::Connection& conn) {
+  SearchState out;
   if (!conn.prepare(kContentProbe)) {
     support::log::warn(kLogTarget, "full-text table has an unknown layout; searching without the added indexes");
     return out;
@@ -165,7 +151,7 @@ Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
     support::log::warn(kLogTarget, "long-term check unavailable ({}); long terms are read whole",
                        check.error().message());
   }
-  out.long_terms = check.has_value();
+  out.support.long_terms = check.has_value();
   auto present = single_integer(conn, kCountIndexes);
   if (!present) return std::unexpected(present.error());
   auto short_present = single_integer(conn, kShortTermsPresent);
@@ -173,65 +159,123 @@ Result<SearchSupport> prepare_in(sqlite::Connection& conn) {
   // Preparing a MATCH loads the table and finds its tokenizer: anything
   // else under that name is left alone, and short terms stay LIKE scans.
   const bool short_usable = *short_present != 0 && tokenizer && conn.prepare(kShortTermsProbe);
-  // Every writer here keeps both tables in step; a program without the
-  // short-term index (an older build on the same file) writes the full-text
-  // table alone, and what it adds or removes shows in the row counts. The
-  // index is then built again: removing values it never held would corrupt it.
-  bool short_stale = false;
-  if (short_usable) {
-    auto full_text_rows = indexed_rows(conn, "clips_fts_data");
-    if (!full_text_rows) return std::unexpected(full_text_rows.error());
-    auto short_rows = indexed_rows(conn, "clips_short_data");
-    if (!short_rows) return std::unexpected(short_rows.error());
-    short_stale = *full_text_rows != *short_rows;
-  }
-  const bool indexes = *present == static_cast<std::int64_t>(kIndexes.size());
-  if (indexes && !short_stale && (*short_present != 0 || !tokenizer)) {
-    out.plans = SearchPlans::Indexed;
-    out.short_terms = short_usable;
+  const auto short_work = *short_present != 0 ? SearchWork::ShortIndex::Reset : SearchWork::ShortIndex::Create;
+
+  if (*present != static_cast<std::int64_t>(kIndexes.size())) {
+    // Until the check the writers address full-text rows by clip_id and
+    // leave clips_short alone: an index there misses their writes, so it is
+    // filled again afterwards.
+    out.work.check = true;
+    if (tokenizer && (*short_present == 0 || short_usable)) out.work.short_index = short_work;
+    out.support.building = true;
     return out;
   }
+  out.support.plans = SearchPlans::Indexed;
+  out.support.aligned = true;
+  if (short_usable) {
+    // Every writer here keeps both tables in step; a program without the
+    // short-term index (an older build on the same file) writes the
+    // full-text table alone, and what it adds or removes shows in the row
+    // counts. The index is then filled again: removing values it never held
+    // would corrupt it.
+    auto full_text = indexed_rows(conn, "clips_fts_data");
+    if (!full_text) return std::unexpected(full_text.error());
+    auto short_rows = indexed_rows(conn, "clips_short_data");
+    if (!short_rows) return std::unexpected(short_rows.error());
+    if (*full_text == *short_rows) {
+      out.support.short_through = kAllRows;
+      out.support.short_terms = true;
+      return out;
+    }
+    out.work.short_index = short_work;
+  } else if (tokenizer && *short_present == 0) {
+    out.work.short_index = short_work;
+  }
+  out.support.building = out.work.any();
+  return out;
+}
 
+Result<void> in_transaction(sqlite::Connection& conn, const std::function<Result<void>()>& body) {
   auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Mode::Immediate);
   if (!tx) return std::unexpected(tx.error());
-  if (!indexes) {
-    auto holds = invariant_holds(conn);
-    if (!holds) return std::unexpected(holds.error());
-    out.checked = true;
-    if (!*holds) {
-      if (auto r = rebuild(conn); !r) return std::unexpected(r.error());
-      out.realigned = true;
-    }
-    for (const std::string_view sql : kIndexes) {
-      if (auto r = conn.exec(sql); !r) return std::unexpected(r.error());
-    }
-  }
-  if (tokenizer && (*short_present == 0 || (short_usable && (out.realigned || short_stale)))) {
-    if (auto built = build_short_terms(conn, *short_present != 0); built) {
-      out.short_built = true;
-    } else {
-      support::log::warn(kLogTarget, "could not build the short-term index ({}); short terms are scanned",
-                         built.error().message());
-    }
-  }
-  // A present index over a rebuilt full-text table is out of step unless rebuilt too.
-  out.short_terms = out.short_built || (short_usable && !out.realigned && !short_stale);
-  if (auto r = tx->commit(); !r) return std::unexpected(r.error());
-  if (out.realigned) support::log::info(kLogTarget, "full-text table rebuilt in step with clips");
-  out.plans = SearchPlans::Indexed;
-  return out;
+  if (auto r = body(); !r) return r;
+  return tx->commit();
 }
 
 }  // namespace
 
 error::Result<std::uint64_t> full_text_rows(sqlite::Connection& conn) { return indexed_rows(conn, "clips_fts_data"); }
 
-SearchSupport prepare_search(sqlite::Connection& conn) {
-  auto prepared = prepare_in(conn);
-  if (prepared) return *prepared;
-  support::log::warn(kLogTarget, "could not prepare the search indexes ({}); searching without them",
-                     prepared.error().message());
-  return SearchSupport{};
+SearchState assess_search(sqlite::Connection& conn) {
+  auto assessed = assess_in(conn);
+  if (assessed) return *assessed;
+  support::log::warn(kLogTarget, "could not read the search indexes ({}); searching without them",
+                     assessed.error().message());
+  return SearchState{};
+}
+
+Result<bool> check_invariant(sqlite::Connection& conn) {
+  auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Mode::Deferred);
+  if (!tx) return std::unexpected(tx.error());
+  auto holds = invariant_holds(conn);
+  if (!holds) return holds;
+  if (auto r = tx->commit(); !r) return std::unexpected(r.error());
+  return holds;
+}
+
+Result<void> realign(sqlite::Connection& conn) {
+  return in_transaction(conn, [&] { return rebuild(conn); });
+}
+
+std::vector<std::string_view> added_indexes() { return {kIndexes.begin(), kIndexes.end()}; }
+
+std::string_view index_name(std::string_view sql) {
+  constexpr std::string_view kBefore = "IF NOT EXISTS ";
+  const auto from = sql.find(kBefore);
+  if (from == std::string_view::npos) return sql;
+  const auto name = sql.substr(from + kBefore.size());
+  return name.substr(0, name.find(' '));
+}
+
+Result<void> create_index(sqlite::Connection& conn, std::string_view sql) {
+  return in_transaction(conn, [&] { return conn.exec(sql); });
+}
+
+Result<void> reset_short_terms(sqlite::Connection& conn, bool present) {
+  return in_transaction(conn, [&] {
+    return present ? conn.exec("INSERT INTO clips_short(clips_short) VALUES ('delete-all')") : conn.exec(kShortTermsTable);
+  });
+}
+
+Result<ShortSlice> fill_short_slice(sqlite::Connection& conn, std::int64_t after, std::int64_t batch,
+                                    std::chrono::milliseconds budget) {
+  const auto started = std::chrono::steady_clock::now();
+  ShortSlice out{after, 0, false};
+  auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Mode::Immediate);
+  if (!tx) return std::unexpected(tx.error());
+  auto upper = conn.prepare("SELECT MAX(id) FROM (SELECT id FROM clips_fts_content WHERE id > ?1 ORDER BY id LIMIT ?2)");
+  if (!upper) return std::unexpected(upper.error());
+  auto insert = conn.prepare(
+      "INSERT INTO clips_short(rowid, c1, c2, c3) SELECT id, c1, c2, c3 FROM clips_fts_content "
+      "WHERE id > ?1 AND id <= ?2");
+  if (!insert) return std::unexpected(insert.error());
+  do {
+    if (auto r = upper->reset(); !r) return std::unexpected(r.error());
+    if (auto r = sqlite::bind_all(*upper, out.through, batch); !r) return std::unexpected(r.error());
+    auto last = sqlite::read_one_row(*upper, [](const sqlite::Statement& row) { return row.column_optional_int64(0); });
+    if (!last) return std::unexpected(last.error());
+    if (!*last) {
+      out.done = true;
+      break;
+    }
+    if (auto r = insert->reset(); !r) return std::unexpected(r.error());
+    if (auto r = sqlite::bind_all(*insert, out.through, **last); !r) return std::unexpected(r.error());
+    if (auto r = insert->run(); !r) return std::unexpected(r.error());
+    out.rows += static_cast<std::uint64_t>(conn.changes());
+    out.through = **last;
+  } while (std::chrono::steady_clock::now() - started < budget);
+  if (auto r = tx->commit(); !r) return std::unexpected(r.error());
+  return out;
 }
 
 std::string search_copy(const std::string& text) {

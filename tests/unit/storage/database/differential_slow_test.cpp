@@ -335,6 +335,7 @@ class Differential : public migrations::testing::TempDirTest {
     auto db = Database::open(db_path());
     EXPECT_TRUE(db.has_value()) << db.error().message();
     if (!db) return nullptr;
+    EXPECT_TRUE((*db)->wait_for_search_build(std::chrono::seconds(30)));
     // Nothing here needs to survive a power cut: no sync per capture.
     auto conn = (*db)->connection_for_tests();
     EXPECT_TRUE(conn && (*conn)->exec("PRAGMA synchronous = OFF").has_value());

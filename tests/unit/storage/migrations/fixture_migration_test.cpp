@@ -156,7 +156,8 @@ TEST_P(FixtureMigration, OpensAtVersion10WithRowsIntactAndOneSoundBackup) {
 
   std::vector<std::string> lines;
   for (const auto& r : log.sink().records()) {
-    if (r.target.starts_with("jorvabel_lib::storage::")) {
+    // The search indexes are built in the background after the open.
+    if (r.target.starts_with("jorvabel_lib::storage::") && r.target != "jorvabel_lib::storage::search") {
       lines.push_back(r.target + " " + std::string(support::log::level_word(r.level)) + " " + r.message);
     }
   }
@@ -187,6 +188,7 @@ TEST_P(FullTextRowidsAfterMigration, FollowTheClipsAcrossAGap) {
   {
     auto db = database::Database::open(db_path());
     ASSERT_TRUE(db) << db.error().debug();
+    ASSERT_TRUE((*db)->wait_for_search_build(std::chrono::seconds(30)));
     EXPECT_TRUE((*db)->search_support().checked);
     EXPECT_FALSE((*db)->search_support().realigned);
   }

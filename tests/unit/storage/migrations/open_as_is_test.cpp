@@ -15,10 +15,12 @@ namespace {
 
 using namespace testing;
 
+// The storage lines but the search indexes' (built in the background after
+// the open, their lines depend on how far it got).
 std::vector<std::string> storage_lines(const support::log::ScopedCapture& log) {
   std::vector<std::string> lines;
   for (const auto& r : log.sink().records()) {
-    if (r.target.starts_with("jorvabel_lib::storage::")) {
+    if (r.target.starts_with("jorvabel_lib::storage::") && r.target != "jorvabel_lib::storage::search") {
       lines.push_back(r.target + " " + std::string(support::log::level_word(r.level)) + " " + r.message);
     }
   }
