@@ -80,7 +80,7 @@ std::string measure_background_build(const std::string& path, int capture_every_
 
   // Searches answered during the build (none of them meets the captures'
   // text), asked again once it is done.
-  const std::vector<std::string> texts = {"kumquat", "the", "ku", "e"};
+  const std::vector<std::string> texts = {"kumquat", "the", "ku", "y"};
   std::vector<Answer> during;
   std::vector<double> search_ms;
   for (const std::string& text : texts) {

@@ -115,7 +115,8 @@ class Database {
   // What the store relies on now of the added indexes and the full-text
   // invariant (search_support.h), and what opening and the background build
   // did; where they cannot be relied on, every query and write runs the
-  // statements that need neither.
+  // statements that need neither. Takes the connection's lock (not to be
+  // called while connection_for_tests holds it).
   SearchSupport search_support();
   // Waits at most `timeout` for the background build to end (built, failed
   // or stopped); true when it has or none was started.

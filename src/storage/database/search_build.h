@@ -31,7 +31,7 @@
 namespace jorvabel::storage::database {
 
 struct SearchBuildOptions {
-  std::int64_t batch_rows = 200;                  // rows per statement of a slice
+  std::int64_t batch_rows = 64;                   // rows per statement of a slice
   std::chrono::milliseconds slice_budget{20};     // a slice ends once this has passed
   std::chrono::milliseconds pause{5};             // between steps, so the store's users come first
   // Called on the build's thread before each step and slice with the step's

@@ -257,6 +257,7 @@ TEST(DifferentialJoins, EveryJoinAnswersAsTheReference) {
   auto db = Database::in_memory();
   ASSERT_TRUE(db.has_value());
   fill(**db, 100, 19, 0);
+  const bool short_index = (*db)->search_support().short_terms;
   std::vector<std::string> texts = kTexts;
   texts.insert(texts.end(), kShortTexts.begin(), kShortTexts.end());
   for (const std::string& text : texts) {
@@ -267,7 +268,7 @@ TEST(DifferentialJoins, EveryJoinAnswersAsTheReference) {
         ASSERT_TRUE(conn.has_value());
         const reference::Page want = reference::page(**conn, q);
         for (const auto join : {plans::MatchJoin::Lookup, plans::MatchJoin::Walk, plans::MatchJoin::Probe}) {
-          auto ours = plans::query_history(**conn, q, (*db)->search_support().short_terms, join);
+          auto ours = plans::query_history(**conn, q, short_index, join);
           ASSERT_TRUE(ours.has_value()) << describe(q) << ": " << ours.error().message();
           EXPECT_EQ(ids_and_total(*ours), want) << describe(q) << " join " << static_cast<int>(join);
         }
