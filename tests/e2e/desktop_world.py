@@ -32,28 +32,37 @@ def x(*args, check=True):
 
 
 def screenshot(name):
-    """The whole screen as the user sees it once it has settled (two
-    captures in a row alike: no animation or late paint half-way), kept
-    under the build folder."""
+    """The whole screen as the user sees it once a page is painted on it and
+    it has settled (two captures in a row alike: no animation or late paint
+    half-way), kept under the build folder. A window can be on screen before
+    its first paint (drawn off the screens, or veiled until its page has
+    drawn), so an unpainted screen is waited past, up to 15 s."""
     os.makedirs(ARTIFACTS, exist_ok=True)
     path = os.path.join(ARTIFACTS, f"{name}.png")
     previous = os.path.join(ARTIFACTS, f"{name}.previous.png")
     x("import", "-window", "root", previous)
+    colours = [0]
 
     def settled():
         x("import", "-window", "root", path)
         with open(path, "rb") as now, open(previous, "rb") as before:
-            if now.read() == before.read():
-                return True
-        os.replace(path, previous)
-        return False
+            alike = now.read() == before.read()
+        if not alike:
+            os.replace(path, previous)
+            return False
+        # A window the web view never painted is one or two flat colours.
+        colours[0] = int(x("convert", path, "-format", "%k", "info:"))
+        return colours[0] > 16
 
-    wait_for(settled, f"the screen to settle for {name}", deadline=10, interval=0.1)
-    os.remove(previous)
-    # A window the web view never painted is one or two flat colours.
-    colours = int(x("convert", path, "-format", "%k", "info:"))
-    if colours <= 16:
-        raise AssertionError(f"the screen shows no painted page ({colours} colours): {path}")
+    try:
+        wait_for(settled, f"the screen to settle for {name}", deadline=15, interval=0.1)
+    except AssertionError:
+        if colours[0] and colours[0] <= 16:
+            raise AssertionError(f"the screen shows no painted page ({colours[0]} colours): {path}") from None
+        raise
+    finally:
+        if os.path.exists(previous):
+            os.remove(previous)
     return path
 
 
