@@ -85,7 +85,10 @@ error::Result<RuntimeMode> get_runtime_mode(state::AppState& state) {
 }
 
 void notify(runtime::App& app, RuntimeMode mode) {
-  (void)app.emit(runtime::events::kRuntimeModeChanged, "\"" + std::string(to_text(mode)) + "\"");
+  std::string payload = "\"";
+  payload += to_text(mode);
+  payload += '"';
+  (void)app.emit(runtime::events::kRuntimeModeChanged, payload);
   (void)app.emit(runtime::events::kHistoryChanged, R"({"latest_id":null})");
 }
 
