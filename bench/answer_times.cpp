@@ -1,5 +1,6 @@
 #include "answer_times.h"
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -16,6 +17,10 @@ int print_answer_times(const std::string& path, std::size_t runs) {
   auto opened = storage::database::Database::open(path);
   if (!opened) die(fmt::format("open {}: {}", path, opened.error().message()));
   auto& database = **opened;
+  // A generated history has no short-term index yet: the open builds it in
+  // the background. The answers are timed on the store's own plans, and the
+  // file is left whole for the program that opens it next.
+  if (!database.wait_for_search_build(std::chrono::hours(2))) die("the background build did not end");
   struct Case {
     const char* key;
     std::string query;
