@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "storage/database/long_terms.h"
+#include "storage/database/matched_facets.h"
 #include "storage/database/query_conditions.h"
 #include "storage/database/rows.h"
 #include "storage/database/search_support.h"
@@ -414,10 +415,20 @@ Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& con
 // conditions they share (terms, favourites, since). Whether a group meets a
 // filter is asked of SQL, so values compare as the statements compare them.
 Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& query, bool short_index,
-                               HistoryFacets& facets) {
+                               bool long_check, HistoryFacets& facets) {
   const Filter common = make_filter(query, false, false, short_index);
   const Filter types = make_filter(query, false, true, short_index);
   const Filter availability = make_filter(query, true, false, short_index);
+  // The terms alone, read once (as a page reads them): the matches' types
+  // and sources then come from the indexes, not from a lookup of each match
+  // behind the full-text index (seconds for a common word at a million).
+  if (long_check && common.match && common.only_terms() && common.short_patterns.empty()) {
+    auto clips = clip_count_estimate(conn);
+    if (!clips) return std::unexpected(clips.error());
+    auto matched = all_matches(conn, common, static_cast<std::size_t>(*clips));
+    if (!matched) return std::unexpected(matched.error());
+    return facets_of_rowids(conn, *matched, *clips, FacetFilters{types.source_id, availability.content_type}, facets);
+  }
   QueryConditions c = conditions(common, MatchJoin::Lookup);
   std::string source_test = "1";
   std::string type_test = "1";
@@ -466,7 +477,7 @@ Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& que
 }  // namespace
 
 Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuery& query,
-                                     std::string_view source_query, bool short_index) {
+                                     std::string_view source_query, bool short_index, bool long_check) {
   HistoryFacets facets;
   const std::string pattern = "%" + like_pattern(support::unicode::trim_white_space(source_query)) + "%";
   auto sources = matching_sources(conn, pattern);
@@ -474,7 +485,9 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
   facets.sources = std::move(*sources);
 
   if (make_filter(query, false, false, short_index).has_terms()) {
-    if (auto done = facets_of_matches(conn, query, short_index, facets); !done) return std::unexpected(done.error());
+    if (auto done = facets_of_matches(conn, query, short_index, long_check, facets); !done) {
+      return std::unexpected(done.error());
+    }
     return facets;
   }
 

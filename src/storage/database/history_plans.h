@@ -18,7 +18,9 @@
 //    met with the long terms' MATCH by rowid; without that index, LIKE over
 //    the full-text table's stored rows, looked up by rowid while the order
 //    index is walked;
-//  - facets read the source and type indexes, one seek per source.
+//  - facets read the source and type indexes, one seek per source; with
+//    no condition but the terms, the matches are read once and their types
+//    and sources come from those indexes (matched_facets.h).
 #pragma once
 
 #include <optional>
@@ -47,8 +49,10 @@ error::Result<history::model::HistoryPage> query_history(sqlite::Connection& con
                                                          bool long_check = true);
 
 // Type counts, source list and availability, as Database::history_facets.
+// `long_check` as for query_history.
 error::Result<history::model::HistoryFacets> history_facets(sqlite::Connection& conn,
                                                             const history::model::HistoryQuery& query,
-                                                            std::string_view source_query, bool short_index);
+                                                            std::string_view source_query, bool short_index,
+                                                            bool long_check = true);
 
 }  // namespace jorvabel::storage::database::plans

@@ -149,7 +149,8 @@ error::Result<HistoryFacets> Database::history_facets(const HistoryQuery& query,
   // list describe the same state of the store.
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
-  if (search_.plans == SearchPlans::Indexed) return plans::history_facets(**conn, query, source_query, search_.short_terms);
+  if (search_.plans == SearchPlans::Indexed) return plans::history_facets(**conn, query, source_query, search_.short_terms,
+                                                                   search_.long_terms);
 
   HistoryFacets facets;
   if (auto counted = count_types_where(**conn, query_conditions(query, false, true), facets); !counted) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "storage/database/matched_facets.h"
+#include "storage/sqlite/connection.h"
+#include "storage/sqlite/statement.h"
 #include "unit/storage/database/query_fixture.h"
 
 namespace jorvabel::storage::database::testing {
@@ -74,6 +77,48 @@ TEST_F(FacetsTest, CountsLeaveOutTheTypeFilterAndAvailabilityTheSourceFilter) {
         {editor.id, editor.name, c.available[3]},
     };
     EXPECT_EQ(facets->sources, expected) << c.name;
+  }
+}
+
+// A search's facets come from its matches either by a lookup of each or by
+// walks of the type and source indexes (the history's size decides): both
+// answer alike, whatever the filters, for a clip without a source and a type
+// without a match too.
+TEST_F(FacetsTest, LookupsAndIndexWalksOfTheMatchesAgree) {
+  auto conn = db->connection_for_tests();
+  ASSERT_TRUE(conn.has_value());
+  auto rowids_of = [&](const std::string& where) {
+    auto stmt = (*conn)->prepare("SELECT rowid FROM clips " + where + " ORDER BY rowid");
+    EXPECT_TRUE(stmt.has_value());
+    auto rows = sqlite::read_rows(*stmt, [](const sqlite::Statement& row) { return row.column_int64(0); });
+    EXPECT_TRUE(rows.has_value());
+    return *rows;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> matched;
+    plans::FacetFilters filters;
+    std::uint64_t total;  // the type counts keep the source filter only
+  };
+  const Case cases[] = {
+      {"all", rowids_of(""), {}, 6},
+      {"all, source filter", rowids_of(""), {editor.id, {}}, 2},
+      {"all, type filter", rowids_of(""), {{}, "image"}, 6},
+      {"links, both filters", rowids_of("WHERE content_type = 'link'"), {browser.id, "link"}, 1},
+      {"the clip without a source", rowids_of("WHERE source_id IS NULL"), {}, 1},
+      {"the clip without a source, source filter", rowids_of("WHERE source_id IS NULL"), {editor.id, {}}, 0},
+      {"none", {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    history::model::HistoryFacets walked, looked_up;
+    walked.sources = looked_up.sources = {{login.id, login.name, true}, {viewer.id, viewer.name, true},
+                                          {browser.id, browser.name, true}, {editor.id, editor.name, true}};
+    // As few clips as matches: the walks; a huge history: the lookups.
+    ASSERT_TRUE(plans::facets_of_rowids(**conn, c.matched, 0, c.filters, walked).has_value()) << c.name;
+    ASSERT_TRUE(plans::facets_of_rowids(**conn, c.matched, 1'000'000'000'000, c.filters, looked_up).has_value())
+        << c.name;
+    EXPECT_EQ(walked, looked_up) << c.name;
+    EXPECT_EQ(walked.type_total, c.total) << c.name;
   }
 }
 
