@@ -11,7 +11,7 @@ apt_wait=(-o DPkg::Lock::Timeout=600)
 
 # Building and running.
 packages=(
-  build-essential cmake pkg-config git ca-certificates ccache
+  build-essential cmake ninja-build pkg-config git ca-certificates ccache
   libsqlite3-dev nlohmann-json3-dev libfmt-dev libsodium-dev libbrotli-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libidn2-dev
   libgdk-pixbuf2.0-bin librsvg2-common fonts-noto-cjk

@@ -39,9 +39,22 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
       workspace(std::make_shared<X11Workspace>()),
       keys(std::make_shared<XTestInjector>()),
       clock(std::make_shared<common::SystemClock>()) {
+  // Both panels' pages share one web process: the main panel's page, the one
+  // a start shows, loads first and has it to itself until it has drawn; the
+  // others load then, or when one of them is shown before.
+  std::shared_ptr<GtkPanelWindow> first;
+  std::vector<std::weak_ptr<GtkPanelWindow>> later;
   for (const auto& definition : builtin_windows()) {
-    windows->add(std::make_shared<GtkPanelWindow>(definition, *context, messages, options.feed_origin));
+    auto window = std::make_shared<GtkPanelWindow>(definition, *context, messages, options.feed_origin, !first);
+    if (first) later.push_back(window);
+    else first = window;
+    windows->add(window);
   }
+  first->on_warmed_up([later = std::move(later)] {
+    for (const auto& weak : later) {
+      if (auto window = weak.lock()) window->load_page();
+    }
+  });
   app_windows = std::make_shared<GtkAppWindows>(*context, messages, windows, options.app_icon_png);
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
   cache_trim = std::make_unique<WebCacheTrim>(*context, clock, [windows = std::weak_ptr(windows)] {

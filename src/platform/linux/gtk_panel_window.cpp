@@ -44,8 +44,8 @@ Screen screen_of(GdkMonitor* monitor) {
 }
 
 GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageMessages& messages,
-                               std::string_view feed_origin)
-    : label_(definition.label), messages_(messages) {
+                               std::string_view feed_origin, bool load_now)
+    : label_(definition.label), messages_(messages), page_uri_(std::string(kOrigin) + definition.path) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref(window_);
   if (definition.ordinary) {
@@ -119,7 +119,12 @@ GtkPanelWindow::GtkPanelWindow(const WindowDefinition& definition, WebContext& c
   gtk_window_get_size(window_, &width, &height);
   GtkAllocation allocation{0, 0, width, height};
   gtk_widget_size_allocate(GTK_WIDGET(window_), &allocation);
-  webkit_web_view_load_uri(view_, (std::string(kOrigin) + definition.path).c_str());
+  if (load_now) load_page();
+}
+
+void GtkPanelWindow::load_page() {
+  if (std::exchange(page_requested_, true)) return;
+  webkit_web_view_load_uri(view_, page_uri_.c_str());
 }
 
 GtkPanelWindow::~GtkPanelWindow() {

@@ -31,6 +31,7 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,10 +70,11 @@ inline constexpr guint kWarmUpWaitMs = 10000;
 
 class GtkPanelWindow final : public PanelWindow {
  public:
-  // Creates the window hidden, its web view loading `definition.path`.
+  // Creates the window hidden, its web view loading `definition.path`, or,
+  // without `load_now`, ready to load it on load_page() or the first show.
   // `messages` and `context` must outlive the window. Main thread.
   GtkPanelWindow(const WindowDefinition& definition, WebContext& context, PageMessages& messages,
-                 std::string_view feed_origin = {});
+                 std::string_view feed_origin = {}, bool load_now = true);
   ~GtkPanelWindow() override;
 
   const std::string& label() const override { return label_; }
@@ -101,6 +103,12 @@ class GtkPanelWindow final : public PanelWindow {
   Rect frame() override;
   Size frame_size_for_content(Size content) override;
   void set_frame(Rect frame) override;
+
+  // Starts loading the page of a window made without it; nothing after that.
+  void load_page();
+  // Runs `handler` once, when the window's first drawing off the screens
+  // ends (its page drew, or kWarmUpWaitMs passed).
+  void on_warmed_up(std::function<void()> handler) { warmed_up_ = std::move(handler); }
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
@@ -191,11 +199,14 @@ class GtkPanelWindow final : public PanelWindow {
   bool composited_ = true;
   bool compositing_changed_ = false;  // while shown; followed once hidden
   Press press_;
+  std::string page_uri_;
+  bool page_requested_ = false;
   bool page_loaded_ = false, page_called_ = false;
   bool veiled_ = false;
   bool warming_ = false, warmed_ = false;
   // A show asked for during the warm-up: the window maps once it ends.
   bool show_pending_ = false;
+  std::function<void()> warmed_up_;
   struct {
     int x = 0, y = 0;
   } warm_up_from_;

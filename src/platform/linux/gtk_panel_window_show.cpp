@@ -44,6 +44,8 @@ guint32 server_time(GtkWindow* window) {
 }  // namespace
 
 void GtkPanelWindow::warm_up() {
+  // A window shown before its page was asked for loads it first.
+  load_page();
   GtkWidget* widget = GTK_WIDGET(window_);
   if (std::exchange(warmed_, true) || gtk_widget_get_visible(widget)) return;
   warming_ = true;
@@ -96,6 +98,7 @@ void GtkPanelWindow::first_frame_done() {
   end_warm_up();
   // A show that came meanwhile maps the window now, at its place.
   if (std::exchange(show_pending_, false)) map_veiled();
+  if (auto warmed_up = std::exchange(warmed_up_, nullptr)) warmed_up();
 }
 
 void GtkPanelWindow::on_first_frame(GObject* view, GAsyncResult* result, gpointer self) {
@@ -146,6 +149,7 @@ void GtkPanelWindow::drop_first_frame_wait() {
 }
 
 error::Result<void> GtkPanelWindow::show() {
+  load_page();
   gtk_widget_show(GTK_WIDGET(window_));
   return {};
 }
