@@ -36,13 +36,16 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from world import (Desktop, Helper, Home, Keyboard, Program, load_average, now_ms, process_tree, pss_kib,  # noqa: E402
+from world import (Desktop, Helper, Home, Keyboard, Program, keep_smaps, load_average, memory_line, now_ms,  # noqa: E402
                    wait_for)
 
 HOTKEY = ("Control_L", "Super_L", "c")
 PAGE_SIZE = 10
 DEBOUNCE_MS = 120
 SEARCHES = ("kumquat", "the")
+# Both panels hidden this long (s) before the second memory reading: the
+# program gives its pages' memory back after a minute hidden, looked at every 5 s.
+IDLE_S = 70
 PROBE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "probe.js")).read()
 
 
@@ -323,17 +326,19 @@ def main():
         for index in range(args.runs):
             bench.iteration(index)
             print(f"ui_latency: {clips:,} clips, run {index + 1} of {args.runs}", file=sys.stderr)
-        tree = process_tree(program.pid)
-        memory = [(name, pss_kib(pid)) for pid, name in tree]
-        web = sum(1 for name, _ in memory if name.startswith("WebKitWebProces"))
+        after_runs = memory_line(program.pid)
+        keep_smaps(program.pid, work, "after-runs")
         program.screenshot("main", os.path.join(work, f"main-{clips}.png"))
+        # Then both panels hidden for a little over the minute after which the program gives memory back.
+        bench.hide_main()
+        time.sleep(IDLE_S)
+        idle = memory_line(program.pid)
+        keep_smaps(program.pid, work, "idle")
         clocks = ", ".join(f"{w} ±{c.uncertainty:.2f} ms" for w, c in bench.clocks.items())
-        parts = ", ".join(f"{name} {kib / 1024:.0f}" for name, kib in memory)
         extra = [f"Start to the main page's list: {listed:.0f} ms. Page clocks mapped to CLOCK_MONOTONIC within "
                  f"{clocks}.", "",
-                 f"Memory after the runs ({args.runs} shows of each panel, {2 * args.runs} searches): PSS of all the "
-                 f"program's processes {sum(kib for _, kib in memory) / 1024:.0f} MiB ({parts}); {web} web "
-                 f"process{'es' if web != 1 else ''}; load {load_average():.0f}."]
+                 f"Memory after the runs ({args.runs} shows of each panel, {2 * args.runs} searches): {after_runs}; "
+                 f"then both panels hidden for {IDLE_S} s: {idle}; load {load_average():.0f}."]
         section = report(bench, store, clips, args.runs, extra)
         print(section)
         if args.out:

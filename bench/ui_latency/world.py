@@ -66,13 +66,36 @@ def process_tree(pid):
     return tree
 
 
-def pss_kib(pid):
-    """The proportional set size of one process (/proc/PID/smaps_rollup), in KiB."""
+def pss_parts_kib(pid):
+    """One process's PSS and its anonymous, file-backed and shared-memory
+    parts (/proc/PID/smaps_rollup), in KiB: {"Pss", "Pss_Anon", "Pss_File", "Pss_Shmem"}."""
+    parts = dict.fromkeys(("Pss", "Pss_Anon", "Pss_File", "Pss_Shmem"), 0)
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
         for line in rollup:
-            if line.startswith("Pss:"):
-                return int(line.split()[1])
-    return 0
+            key = line.split(":", 1)[0]
+            if key in parts:
+                parts[key] = int(line.split()[1])
+    return parts
+
+
+def memory_line(pid):
+    """The PSS of `pid` and every process under it, as one sentence: the
+    total, then each process with its anonymous / file / shared-memory parts
+    (MiB), and the number of web processes."""
+    memory = [(name, pss_parts_kib(child)) for child, name in process_tree(pid)]
+    web = sum(1 for name, _ in memory if name.startswith("WebKitWebProces"))
+    total = sum(parts["Pss"] for _, parts in memory)
+    each = ", ".join(f"{name} {parts['Pss'] / 1024:.0f} = {parts['Pss_Anon'] / 1024:.0f} / "
+                     f"{parts['Pss_File'] / 1024:.0f} / {parts['Pss_Shmem'] / 1024:.0f}" for name, parts in memory)
+    return (f"PSS of all the program's processes {total / 1024:.0f} MiB ({each}: anonymous / file / shared memory); "
+            f"{web} web process{'es' if web != 1 else ''}")
+
+
+def keep_smaps(pid, work, label):
+    """Copies /proc/PID/smaps of `pid` and every process under it into
+    `work` (smaps-LABEL-NAME-PID.txt), to see afterwards where the memory is."""
+    for child, name in process_tree(pid):
+        shutil.copyfile(f"/proc/{child}/smaps", os.path.join(work, f"smaps-{label}-{name}-{child}.txt"))
 
 
 class Desktop:

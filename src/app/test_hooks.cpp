@@ -18,7 +18,7 @@ const TestHooks& test_hooks() {
   static const TestHooks hooks{
       variable("JORVABEL_TEST_UPDATE_ENDPOINT"), variable("JORVABEL_TEST_UPDATE_CA_FILE"),
       variable("JORVABEL_TEST_UPDATE_PUBKEY"),   variable("JORVABEL_TEST_INSTALL_TARGET"),
-      variable("JORVABEL_TEST_FEED_ORIGIN"),
+      variable("JORVABEL_TEST_FEED_ORIGIN"),     variable("JORVABEL_TEST_PANELS_QUIET_SECONDS"),
   };
   return hooks;
 }

@@ -587,6 +587,40 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(second.returncode, 0)
         wait_for(lambda: self.shown(program), "the first instance showing its panel")
 
+    def test_web_caches_go_only_once_both_panels_stay_hidden(self):
+        # A test build takes the quiet time (a minute) from the environment, and then looks every second.
+        quiet = 3
+        program = self.start(extra_env={"JORVABEL_TEST_PANELS_QUIET_SECONDS": str(quiet)})
+        log, since = program.stderr.name, os.path.getsize(program.stderr.name)
+
+        def drops():
+            with open(log, "rb") as lines:
+                lines.seek(since)
+                return lines.read().count(b"web caches dropped")
+
+        def toggle(shown):
+            self.desktop.run("xdotool", "key", "ctrl+super+c")
+            wait_for(lambda: self.shown(program) == shown, "the hotkey " + ("showing" if shown else "hiding"))
+            return time.monotonic()
+
+        self.page_ready(program)
+        wait_for(lambda: self.shown(program), "the panel shown at start")
+        # Shown for twice the quiet time and more: the caches stay.
+        shown = time.monotonic()
+        wait_for(lambda: time.monotonic() - shown > 2 * quiet + 1, "the panel shown for twice the quiet time")
+        self.assertEqual(drops(), 0)
+        for expected in (1, 2):
+            with self.subTest(hidden_stretch=expected):
+                hidden = toggle(False)
+                wait_for(lambda: drops() == expected, "the caches dropped with both panels hidden")
+                # Not before the quiet time (less the moment the hide took to be seen here).
+                self.assertGreater(time.monotonic() - hidden, quiet - 1)
+                # The page shows the history as before, its styles and scripts served again.
+                toggle(True)
+                self.page_ready(program)
+                program.screenshot("main", f"main-after-cache-drop-{expected}.png")
+                self.assertEqual(drops(), expected)
+
     def test_no_display_says_so_in_one_line(self):
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         for command in ([BINARY], ["bash", os.path.join(SOURCE, "scripts", "start.sh")]):

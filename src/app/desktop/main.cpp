@@ -3,6 +3,7 @@
 // --control-stdin (driven by JSON lines, see desktop/control.h),
 // --automation (the web views accept a WebDriver session; tests only).
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
   options.cache_dir = *cache_dir / "webview";
   options.automation = has_flag(args, "--automation");
   options.feed_origin = test_hooks.feed_origin;
+  if (int seconds = 0; !test_hooks.panels_quiet.empty()) {
+    const char* end = test_hooks.panels_quiet.data() + test_hooks.panels_quiet.size();
+    auto [last, failed] = std::from_chars(test_hooks.panels_quiet.data(), end, seconds);
+    if (failed == std::errc() && last == end && seconds > 0) options.panels_quiet = std::chrono::seconds(seconds);
+  }
   auto icon = assets::app_icon_png();
   options.app_icon_png.assign(icon.begin(), icon.end());
 

@@ -57,14 +57,16 @@ LinuxDesktop::LinuxDesktop(const DesktopOptions& options, const config::Frontend
   });
   app_windows = std::make_shared<GtkAppWindows>(*context, messages, windows, options.app_icon_png);
   activation = std::make_shared<X11Activation>(windows, std::move(loop));
-  cache_trim = std::make_unique<WebCacheTrim>(*context, clock, [windows = std::weak_ptr(windows)] {
+  auto any_shown = [windows = std::weak_ptr(windows)] {
     auto all = windows.lock();
     if (!all) return false;
     for (const auto& window : all->all()) {
       if (gtk_widget_get_visible(GTK_WIDGET(window->gtk_window()))) return true;
     }
     return false;
-  });
+  };
+  cache_trim = std::make_unique<WebCacheTrim>(*context, clock, std::move(any_shown), options.panels_quiet);
+  for (const auto& window : windows->all()) cache_trim->watch(window->gtk_window());
   if (options.automation) {
     context->set_automation_view(options.product_name, [windows = std::weak_ptr(windows)] {
       auto all = windows.lock();

@@ -6,6 +6,7 @@
 // on it).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "config/frontend_assets.h"
+#include "platform/common/hidden_panels_trim.h"
 #include "platform/linux/page_messages.h"
 #include "platform/platform.h"
 
@@ -37,6 +39,8 @@ struct DesktopOptions {
   std::filesystem::path cache_dir;
   bool automation = false;         // accept a WebDriver session
   std::string feed_origin;         // the pages' bridge.feedOrigin (empty: null)
+  // How long both panels stay hidden before the pages' caches are dropped.
+  std::chrono::seconds panels_quiet = common::HiddenPanelsTrim::kQuiet;
   std::vector<std::uint8_t> app_icon_png;  // what a file dragged out of a window shows
 };
 

@@ -37,7 +37,8 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
 // ever killed for it (kill threshold 0: a killed page would lose the
 // panel's state). The one web process of both panels settles near 150 MiB
 // after a working session: the strict share (120 MiB) keeps it returning
-// what it no longer uses (measured in docs/benchmarks.md).
+// what it no longer uses (measured in docs/benchmarks.md; a limit of 150 or
+// 120 MiB left it no smaller).
 constexpr guint kWebProcessLimitMiB = 200;
 constexpr guint kNetworkProcessLimitMiB = 64;
 constexpr double kConservativeShare = 0.4;

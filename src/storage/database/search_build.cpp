@@ -218,6 +218,10 @@ void SearchBuild::run() {
     s.building = false;
     return {};
   });
+  // The connection stays open until the store closes but reads nothing
+  // more: the pages it cached (up to 64 MiB, the whole history's at 100,000
+  // clips) go back now rather than for the rest of the session.
+  sqlite3_db_release_memory(conn_.handle());
   if (built) {
     support::log::info(kLogTarget, "built in the background in {:.0f} ms", ms_since(started));
   } else if (stop_.load()) {
