@@ -27,6 +27,8 @@ test_packages=(
   xvfb xauth openbox xclip xdotool x11-utils webkit2gtk-driver imagemagick dbus-daemon
   minisign openssl
   xterm desktop-file-utils xcompmgr
+  # scripts/test.sh builds its trees with Ninja.
+  ninja-build
   # clang 19 with its sanitizer and libFuzzer runtimes: the fuzz targets
   # (docs/fuzzing.md). The project builds with it as well as with GCC 12.
   clang-19 libclang-rt-19-dev

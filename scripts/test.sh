@@ -8,6 +8,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# phase NAME: a line with the time since the start, so a log shows where a
+# run spends its minutes.
+started=$SECONDS
+phase() {
+  printf '=== %s (%dm%02ds into the run)\n' "$1" $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60))
+}
+
+# wait_status FILE: waits until FILE holds an exit status and answers it
+# (FILE is written once a background build ends, whatever its outcome).
+wait_status() {
+  until [ -s "$1" ]; do sleep 1; done
+  return "$(cat "$1")"
+}
+
+phase "dependencies"
 if [ "$(id -u)" = 0 ]; then
   bash scripts/install-deps.sh --tests
 fi
@@ -40,7 +55,10 @@ run_ctest() {
   tails=$(awk -v build="$dir" '
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
       flush()
-      if ($0 ~ /\*\*\*|Failed|Exception|Timeout/) { name = $0; n = 0; keep = 1 } else keep = 0
+      # A failed result is marked "***" ("***Failed", "***Exception: ...",
+      # "***Timeout", "***Not Run"); a passing test whose name holds
+      # "Failed" (FailedMigration...) is no failure.
+      if ($0 ~ /\*\*\*(Failed|Exception|Timeout|Not Run)/) { name = $0; n = 0; keep = 1 } else keep = 0
       next
     }
     /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { flush(); keep = 0; next }
@@ -74,13 +92,39 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# Ninja where installed (install-deps.sh --tests brings it): it starts the
+# next compilation sooner than make and keeps every core busy. A build folder
+# made earlier with another generator keeps its own.
+generator=()
+if command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+# generator_for DIR: the generator arguments for a build folder.
+generator_for() {
+  if [ -f "$1/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$1/CMakeCache.txt"; then
+    return
+  fi
+  printf '%s\n' "${generator[@]}"
+}
+
 # Line tables only (-g1): backtraces keep their file and line, and the
 # optimised build compiles about 40% faster than with full debug information.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_TEST_HOOKS=ON \
+phase "normal build"
+mapfile -t gen < <(generator_for build)
+cmake "${gen[@]}" -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVABEL_TEST_HOOKS=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   "${launcher[@]}"
 cmake --build build -j"$jobs"
-run_ctest build
+
+# The two sanitizer trees below are configured now and built while the
+# normal tests run: those wait on programs, displays and browsers for much
+# of their time, and the compilers take what CPU they leave. The compilers
+# run at the idle scheduling class (nice 19 where chrt is missing), so a
+# test never waits for them.
+idle=(nice -n 19)
+if command -v chrt >/dev/null 2>&1 && chrt --idle 0 true 2>/dev/null; then
+  idle=(chrt --idle 0)
+fi
 
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang 19 on libstdc++), one
 # tree for the unit and command-line suites and the fuzz targets (label
@@ -93,22 +137,93 @@ run_ctest build
 # assertions stay on (no NDEBUG). Any finding fails its test. --fresh: a
 # build-sanitize left by an earlier GCC configuration is configured anew
 # (its cache would keep GCC); objects whose flags did not change stay built.
-cmake --fresh -S . -B build-sanitize -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
+phase "configure the sanitizer trees"
+mapfile -t gen < <(generator_for build-sanitize)
+cmake --fresh "${gen[@]}" -S . -B build-sanitize -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DJORVABEL_SANITIZE=ON -DJORVABEL_FUZZ=ON -DJORVABEL_TEST_HOOKS=ON \
   -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
-cmake --build build-sanitize -j"$jobs" --target unit_tests fuzz_targets
-run_ctest build-sanitize -L 'unit|cli|fuzz'
 
 # ThreadSanitizer: the unit suites alone (what they need is all it builds);
-# a reported race fails the test that met it.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DJORVABEL_TSAN=ON -DJORVABEL_TEST_HOOKS=ON \
+# a reported race fails the test that met it. -O1 with line tables, as in
+# the sanitize tree: a report keeps its files and lines, the tree compiles
+# in less time than at -O0 with full debug information and its tests run
+# faster; assertions stay on (no NDEBUG).
+mapfile -t gen < <(generator_for build-tsan)
+cmake "${gen[@]}" -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DJORVABEL_TSAN=ON -DJORVABEL_TEST_HOOKS=ON \
   -DJORVABEL_FRONTEND=OFF -DJORVABEL_BENCH=OFF -DJORVABEL_WEB_BUILD=OFF "${launcher[@]}"
-cmake --build build-tsan -j"$jobs" --target unit_tests
+
+# One background job builds the sanitize tree, then the TSan tree; each
+# build's output goes to its own log, printed here once it is done, and its
+# exit status to a file of its own. Each job is a process group of its own
+# (set -m), so that a run that ends early stops it whole.
+work=$(mktemp -d)
+background=()
+# A run that ends early stops the builds it left, by their process groups.
+finish() {
+  local pid
+  for pid in "${background[@]}"; do
+    kill -- "-$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap finish EXIT
+set -m
+(
+  set +e
+  phase "sanitize build (beside the tests)"
+  "${idle[@]}" cmake --build build-sanitize -j"$jobs" --target unit_tests fuzz_targets
+  echo "$?" >"$work/sanitize.status"
+  phase "sanitize build done"
+) >"$work/sanitize.log" 2>&1 </dev/null &
+sanitize_build=$!
+background+=("$sanitize_build")
+(
+  set +e
+  # After the sanitize tree: both at once would only share the same cores.
+  wait_status "$work/sanitize.status"
+  phase "tsan build (beside the tests)"
+  "${idle[@]}" cmake --build build-tsan -j"$jobs" --target unit_tests
+  echo "$?" >"$work/tsan.status"
+  phase "tsan build done"
+) >"$work/tsan.log" 2>&1 </dev/null &
+tsan_build=$!
+background+=("$tsan_build")
+set +m
+
+phase "normal tests"
+run_ctest build
+
+# built NAME PID: waits for the background build NAME (its job PID), prints
+# its log; fails the run when the build failed.
+built() {
+  phase "waiting for the $1 build"
+  local code=0
+  wait "$2" || code=$?
+  local pid left=()
+  for pid in "${background[@]}"; do
+    if [ "$pid" != "$2" ]; then left+=("$pid"); fi
+  done
+  background=("${left[@]}")
+  cat "$work/$1.log"
+  if [ "$code" -ne 0 ] || [ "$(cat "$work/$1.status" 2>/dev/null)" != 0 ]; then
+    echo "the $1 build failed" >&2
+    exit 1
+  fi
+}
+
+built sanitize "$sanitize_build"
+phase "sanitize tests"
+run_ctest build-sanitize -L 'unit|cli|fuzz'
+
+built tsan "$tsan_build"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+phase "tsan tests"
 run_ctest build-tsan -L unit
 unset TSAN_OPTIONS
 
+phase "end"
 printf '%s' "$failed_output"
 for name in "${failed_names[@]}"; do
   echo "failed in $name"

@@ -21,6 +21,10 @@ TRAY_HOST = os.environ["JORVABEL_TRAY_HOST"]
 ARTIFACTS = os.environ["JORVABEL_E2E_ARTIFACTS"]
 IDENTIFIER = "com.jorvabel.app"
 HOTKEY = "ctrl+super+c"
+# Seconds a starting program may take to have its process and its pages: a
+# guard against a hang, wide enough for a loaded two-core machine where
+# WebKit's processes start beside other tests.
+START_DEADLINE = 60
 
 
 def x(*args, check=True):
@@ -127,12 +131,13 @@ class Jorvabel:
         self.pid = None
         try:
             self.session = self.driver.session(binary or BINARY, list(args))
-            self.pid = wait_for(lambda: next(iter(self.driver.children()), None), "the program's process")
+            self.pid = wait_for(lambda: next(iter(self.driver.children()), None), "the program's process",
+                                deadline=START_DEADLINE)
             self.handles = {}
             for handle in self.session.window_handles():
                 self.session.switch_to(handle)
                 path = wait_for(lambda: self.session.run("return location.protocol === 'jorvabel:' && location.pathname"),
-                                "a page of the program")
+                                "a page of the program", deadline=START_DEADLINE)
                 self.handles["main" if path == "/" else path.strip("/")] = handle
             self.current = None
         except BaseException:
@@ -183,13 +188,13 @@ def attach(test, home, address):
     ends) and its pages' window handles by label."""
     driver = Driver(home.env, home.path("attached-driver.log"), target=address)
     test.addCleanup(driver.stop)
-    session = wait_for(lambda: driver.attach(), "a session with the restarted program", deadline=30)
+    session = wait_for(lambda: driver.attach(), "a session with the restarted program", deadline=START_DEADLINE)
     test.addCleanup(session.close)
     handles = {}
     for handle in session.window_handles():
         session.switch_to(handle)
         path = wait_for(lambda: session.run("return location.protocol === 'jorvabel:' && location.pathname"),
-                        "a page of the restarted program")
+                        "a page of the restarted program", deadline=START_DEADLINE)
         handles["main" if path == "/" else path.strip("/")] = handle
     return session, handles
 

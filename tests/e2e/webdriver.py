@@ -60,7 +60,8 @@ class Driver:
         self.proc = subprocess.Popen(command, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT, preexec_fn=_end_with_parent)
         self.base = f"http://127.0.0.1:{self.port}"
-        wait_for(self._ready, "WebKitWebDriver to listen", deadline=15)
+        # A guard against a hang, wide enough for a loaded two-core machine.
+        wait_for(self._ready, "WebKitWebDriver to listen", deadline=60)
 
     def _ready(self):
         if self.proc.poll() is not None:

@@ -277,6 +277,9 @@ class UpdateServer:
 
     def cleanup(self):
         self.stop()
+        # A request still being answered (a stall wakes on the stop) logs to
+        # the folder as it ends: the folder goes once none is left.
+        self.wait_idle()
         if self._tmp is not None:
             self._tmp.cleanup()
 

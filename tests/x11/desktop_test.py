@@ -114,16 +114,28 @@ class Desktop:
     """Xvfb on a display it picks itself (-displayfd) and openbox on it."""
 
     def __init__(self):
-        xvfb, self.display = start_xvfb()
+        # -noreset: the display's first client (xdpyinfo below) leaving would
+        # reset the server, and openbox connecting meanwhile fails to open it.
+        xvfb, self.display = start_xvfb("-noreset")
         self.procs = [xvfb]
         self.env = dict(os.environ, DISPLAY=self.display)
         wait_for(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0, "the display")
         self.wm_log = open(os.path.join(ARTIFACTS, "openbox.log"), "w")
-        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self.wm_log, stderr=self.wm_log)
+        # openbox writes its messages to a log under its HOME, not to its
+        # standard error, and truncates that log as it starts: folders of its
+        # own keep its words apart from another's; they are copied beside
+        # openbox.log when it ends early.
+        self.wm_home = tempfile.TemporaryDirectory(prefix="openbox-")
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=private_env(self.wm_home.name, self.env),
+                                   stdout=self.wm_log, stderr=self.wm_log)
         self.procs.append(openbox)
 
         def managing():
-            assert openbox.poll() is None, f"openbox exited with {openbox.returncode} (see openbox.log)"
+            if openbox.poll() is not None:
+                said = os.path.join(self.wm_home.name, "cache", "openbox", "openbox.log")
+                if os.path.exists(said):
+                    shutil.copy(said, os.path.join(ARTIFACTS, "openbox-messages.log"))
+                raise AssertionError(f"openbox exited with {openbox.returncode} (see openbox.log and openbox-messages.log)")
             return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root")
 
         wait_for(managing, "openbox")
@@ -135,6 +147,7 @@ class Desktop:
         for proc in reversed(self.procs):
             terminate(proc)
         self.wm_log.close()
+        self.wm_home.cleanup()
 
 
 class Program:

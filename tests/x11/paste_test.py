@@ -11,21 +11,34 @@ import time
 import unittest
 
 from jorvabel_headless import Dirs, Headless
-from xsession import start_xvfb, terminate
+from xsession import private_env, start_xvfb, terminate
 
 
 class Desktop:
     """Xvfb (with `extra` arguments) and openbox on a display Xvfb picks."""
 
     def __init__(self, extra=()):
-        self.xvfb, self.display = start_xvfb(*extra)
+        # -noreset: the display's first client (the check below) leaving would
+        # reset the server, and openbox connecting meanwhile fails to open it.
+        self.xvfb, self.display = start_xvfb("-noreset", *extra)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("XDG_SESSION_TYPE", None)
         self.openbox_log = tempfile.TemporaryFile()
-        self.openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                        stderr=self.openbox_log)
+        # openbox writes its messages to a log under its HOME, not to its
+        # standard error, and truncates that log as it starts: each has folders
+        # of its own, so two started at once keep their words apart and a
+        # failure can say why.
+        self.openbox_home = tempfile.TemporaryDirectory(prefix="openbox-")
+        self.openbox = None
         try:
+            # openbox starts once a client gets an answer on the display: one
+            # started right as Xvfb named it was seen failing to open it while
+            # other X servers were starting.
+            self.wait(lambda: self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").returncode == 0, "display",
+                      timeout=30)
+            self.openbox = subprocess.Popen(["openbox"], env=private_env(self.openbox_home.name, self.env),
+                                            stdout=subprocess.DEVNULL, stderr=self.openbox_log)
             self.wait(self.window_manager_ready, "openbox", timeout=30)
         except Exception:
             self.stop()
@@ -34,8 +47,13 @@ class Desktop:
     def window_manager_ready(self):
         if self.openbox.poll() is not None:
             self.openbox_log.seek(0)
+            log = os.path.join(self.openbox_home.name, "cache", "openbox", "openbox.log")
+            said = ""
+            if os.path.exists(log):
+                with open(log, errors="replace") as words:
+                    said = words.read()
             raise RuntimeError(f"openbox ended with status {self.openbox.returncode}: "
-                               f"{self.openbox_log.read().decode(errors='replace')}")
+                               f"{self.openbox_log.read().decode(errors='replace')}{said}")
         return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
 
     def run(self, *cmd, input=None):
@@ -51,8 +69,10 @@ class Desktop:
 
     def stop(self):
         for proc in (self.openbox, self.xvfb):
-            terminate(proc)
+            if proc is not None:
+                terminate(proc)
         self.openbox_log.close()
+        self.openbox_home.cleanup()
 
 
 class App:

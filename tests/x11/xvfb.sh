@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Xvfb for the X11 tests, on a display number it picks itself (-displayfd).
-#   xvfb.sh start STATE   start it; STATE records its display and process id
+#   xvfb.sh start STATE [ARG...]   start it (ARGs go to Xvfb); STATE records its display and process id
 #   xvfb.sh stop STATE    stop that process by its id
 #   xvfb.sh run STATE CMD...   run CMD with DISPLAY set from STATE
 # Fails (never skips) when Xvfb cannot be started.
@@ -12,7 +12,7 @@ case "$action" in
     command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
     rm -f "$state"
     fifo=$(mktemp -u) && mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 &
     pid=$!
     display=""
     if ! read -r -t 10 display <"$fifo" || [ -z "$display" ]; then

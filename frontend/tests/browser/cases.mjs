@@ -234,15 +234,25 @@ const chineseCases = [
   ...quickCasesZh
 ];
 
+// Each suite is one browser (its language) and its cases in parts, run in this order; the build
+// runs each part as a test of its own (JORVABEL_BROWSER_PART=<suite>/<part>) so that they can run
+// side by side.
 export const suites = [
   {
     name: 'en',
     locale: 'en-US',
-    cases: [...englishCases, ...mainSuites.en, ...onboardingSuites.en, ...handoverCases, ...settingsSuites.en, ...updatesSuites.en, ...selectionCases, ...aheadCases]
+    parts: {
+      main: [...englishCases, ...mainSuites.en],
+      onboarding: [...onboardingSuites.en, ...handoverCases],
+      settings: [...settingsSuites.en, ...updatesSuites.en, ...selectionCases, ...aheadCases]
+    }
   },
   {
     name: 'zh-CN',
     locale: 'zh-CN',
-    cases: [...chineseCases, ...mainSuites['zh-CN'], ...onboardingSuites['zh-CN'], ...settingsSuites['zh-CN'], ...updatesSuites['zh-CN']]
+    parts: {
+      main: [...chineseCases, ...mainSuites['zh-CN'], ...onboardingSuites['zh-CN']],
+      settings: [...settingsSuites['zh-CN'], ...updatesSuites['zh-CN']]
+    }
   }
 ];

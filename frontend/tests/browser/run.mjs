@@ -3,6 +3,8 @@
 // Builds the pages first when the bundle is missing or older than its sources. The build names
 // the folders of the pages (JORVABEL_WEB_OUT) and of the screenshots (JORVABEL_BROWSER_RESULTS),
 // both in its build directory; a run by hand uses build/ and test-results/browser/ here.
+// JORVABEL_BROWSER_PART=<suite>/<part> runs that part of the cases alone (the build's one test a
+// part); JORVABEL_BROWSER_BUILD_ONLY=1 only builds the pages when needed (the fixture before them).
 // Ends with the line "N passed, N failed".
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
@@ -21,6 +23,19 @@ const resultsDir = process.env.JORVABEL_BROWSER_RESULTS || path.join(frontend, '
 const CHROMIUM = process.env.JORVABEL_CHROMIUM ?? '/usr/bin/chromium';
 // JORVABEL_BROWSER_CASES=<pattern> runs only the cases whose id matches (a run by hand).
 const only = process.env.JORVABEL_BROWSER_CASES ? new RegExp(process.env.JORVABEL_BROWSER_CASES) : null;
+const part = process.env.JORVABEL_BROWSER_PART || null;
+
+/** The suites to run, each with its cases in order: every part, or the one part asked for. */
+function chosenSuites() {
+  const chosen = [];
+  for (const suite of suites) {
+    const names = Object.keys(suite.parts).filter((name) => !part || part === `${suite.name}/${name}`);
+    if (names.length === 0) continue;
+    chosen.push({ ...suite, cases: names.flatMap((name) => suite.parts[name]) });
+  }
+  if (part && chosen.length === 0) throw new Error(`no part ${part} (suite/part)`);
+  return chosen;
+}
 
 function newestMtime(entry) {
   const info = statSync(entry);
@@ -71,6 +86,8 @@ const LAUNCH_ARGS = [
 async function main() {
   if (!existsSync(CHROMIUM)) throw new Error(`no browser at ${CHROMIUM} (Debian package chromium)`);
   buildIfNeeded();
+  if (process.env.JORVABEL_BROWSER_BUILD_ONLY === '1') return;
+  const chosen = chosenSuites();
   const mockScript = await bundleMock();
   mkdirSync(resultsDir, { recursive: true });
   const server = await serveBuild(buildDir);
@@ -78,7 +95,7 @@ async function main() {
   let failed = 0;
 
   try {
-    for (const suite of suites) {
+    for (const suite of chosen) {
       const profile = mkdtempSync(path.join(tmpdir(), 'jorvabel-browser-'));
       const context = await chromium.launchPersistentContext(profile, {
         executablePath: CHROMIUM,
