@@ -214,10 +214,15 @@ void SearchBuild::run() {
         steps_.push_back(std::move(step));
       }};
   const auto built = run_steps(runner);
-  (void)with_support([](SearchSupport& s) -> Result<void> {
-    s.building = false;
-    return {};
-  });
+  if (auto store = store_.lock()) {
+    support_.building = false;
+    // Nothing else writes to the file now (the lock file keeps other
+    // programs out): the store's writes fail at once on a lock again rather
+    // than wait for a build (Database::open).
+    if (auto r = (*store)->exec("PRAGMA busy_timeout = 0"); !r) {
+      support::log::warn(kLogTarget, "could not end the writers' wait for the build: {}", r.error().message());
+    }
+  }
   // The connection stays open until the store closes but reads nothing
   // more: the pages it cached (up to 64 MiB, the whole history's at 100,000
   // clips) go back now rather than for the rest of the session.

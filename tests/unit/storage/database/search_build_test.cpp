@@ -1,14 +1,16 @@
 // The background build of the search indexes: a clear in the middle of the
-// short-term fill, and a step that fails. (The writes between slices and a
+// short-term fill, a step that fails, and the writers' wait once it ended. (The writes between slices and a
 // close at each step are in search_build_slow_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "support/log.h"
@@ -61,6 +63,26 @@ TEST_F(SearchBuild, AFailedStepLeavesTheReferencePlans) {
   ASSERT_TRUE((*db)->capture_clip(text_clip("after the failure ku", stamp(5000))).has_value());
   ASSERT_TRUE((*db)->delete_clip(id_at(**db, "ASC")).has_value());
   expect_reference_answers(**db, "after the failure");
+}
+
+// The writers wait for the build's write lock only while it runs: once it
+// has ended, a write that meets a lock held elsewhere fails at once, as it
+// did before the build, instead of hanging for the build's minute.
+TEST_F(SearchBuild, WritesWaitForALockOnlyWhileTheBuildRuns) {
+  make_unprepared_history(40);
+  auto db = Database::open(db_path());
+  ASSERT_TRUE(db.has_value());
+  ASSERT_TRUE((*db)->wait_for_search_build(kDeadline));
+  RawDb raw(db_path());
+  raw.exec("BEGIN IMMEDIATE");
+  std::promise<bool> wrote;
+  auto answer = wrote.get_future();
+  std::thread writer([&] { wrote.set_value((*db)->capture_clip(text_clip("while locked", stamp(5000))).has_value()); });
+  const bool answered = answer.wait_for(kDeadline) == std::future_status::ready;
+  raw.exec("ROLLBACK");
+  writer.join();
+  ASSERT_TRUE(answered) << "the write waited for the lock";
+  EXPECT_FALSE(answer.get());
 }
 
 }  // namespace
