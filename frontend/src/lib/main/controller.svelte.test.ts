@@ -424,6 +424,20 @@ describe("the page's own loads leave the keyboard where the user put it", () => 
   });
 });
 
+describe('a return to the list', () => {
+  // The list takes the focus a frame after the return; until then the page routes the keys
+  // that land on its body to the list, so a chord pressed right after a menu closed is not lost.
+  it('says it is on its way until its frame has focused the list', () => {
+    const frames: (() => void)[] = [];
+    ui.nextFrame = (callback: () => void) => void frames.push(callback);
+    page.mode = 'menu';
+    page.returnToBrowse();
+    expect([page.mode, page.focusReturnPending, ui.focusList.mock.calls.length]).toEqual(['browse', true, 0]);
+    frames.forEach((frame) => frame());
+    expect([page.focusReturnPending, ui.focusList.mock.calls.length]).toEqual([false, 1]);
+  });
+});
+
 describe('paste outcomes', () => {
   it('a paste that needs the permission shows its message and button until the next reload', async () => {
     commands.pasteClip = vi.fn(async () => 'copied_permission_required');

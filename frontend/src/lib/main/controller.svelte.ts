@@ -137,10 +137,18 @@ export class MainPageController {
 
   // Page operations.
 
+  /** A return to the list is on its way (returnToBrowse): the list takes the keys pressed meanwhile. */
+  focusReturnPending = false;
+
   returnToBrowse(focus = true): void {
     this.mode = 'browse';
+    if (!focus) return;
+    this.focusReturnPending = true;
     // A user who went on to the search field or a menu within that frame keeps it.
-    if (focus) this.uiPort.nextFrame(() => this.mode === 'browse' && this.uiPort.focusList());
+    this.uiPort.nextFrame(() => {
+      this.focusReturnPending = false;
+      if (this.mode === 'browse') this.uiPort.focusList();
+    });
   }
 
   /**
