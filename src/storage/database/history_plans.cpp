@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "storage/database/long_terms.h"
+#include "storage/database/match_readers.h"
 #include "storage/database/query_conditions.h"
 #include "storage/database/rows.h"
 #include "storage/database/search_support.h"
@@ -226,17 +227,29 @@ Result<std::vector<history::model::ClipSummary>> walk_matches(sqlite::Connection
   return items;
 }
 
-// Every clip the terms of `f` select (its MATCHes, at most `most`), their
+// From this many clips (the largest rowid) on, the long terms' MATCH is read
+// in slices at once where there are readers. Below, the whole read takes a
+// few milliseconds, about what a busy machine makes a woken thread wait.
+constexpr std::uint64_t kSlicedFrom = 200'000;
+
+// Every clip the terms of `f` select (its MATCHes, at most `clips`), their
 // rowids ascending, each MATCH read in one statement that keeps them: the
 // long terms through their covering trigrams where their characters are
-// surely the tokenizer's, else as their phrases; the short terms as their
-// MATCH of the short-term index; both met by their common rowids.
-Result<std::vector<std::int64_t>> all_matches(sqlite::Connection& conn, const Filter& f, std::size_t most) {
+// surely the tokenizer's, else as their phrases (in slices on `readers`
+// where given and the history is large); the short terms as their MATCH of
+// the short-term index; both met by their common rowids.
+Result<std::vector<std::int64_t>> all_matches(sqlite::Connection& conn, const Filter& f, std::uint64_t clips,
+                                              MatchReaders* readers) {
+  const auto most = static_cast<std::size_t>(clips);
   std::optional<std::vector<std::int64_t>> found;
   if (f.match.long_terms) {
     const std::optional<CoveredTerms> covered = cover_terms(f.long_words);
-    auto rowids = covered ? kept_rowids(conn, "clips_fts", covered->expression, covered->terms, most)
-                          : kept_rowids(conn, "clips_fts", *f.match.long_terms, {}, most);
+    const std::string& expression = covered ? covered->expression : *f.match.long_terms;
+    const std::span<const std::vector<CoverTrigram>> terms =
+        covered ? std::span<const std::vector<CoverTrigram>>(covered->terms) : std::span<const std::vector<CoverTrigram>>();
+    auto rowids = readers != nullptr && clips >= kSlicedFrom
+                      ? readers->kept_rowids(conn, "clips_fts", expression, terms, static_cast<std::int64_t>(clips), most)
+                      : kept_rowids(conn, "clips_fts", expression, terms, most);
     if (!rowids) return std::unexpected(rowids.error());
     found = std::move(*rowids);
   }
@@ -265,7 +278,7 @@ HistoryPage make_page(std::vector<history::model::ClipSummary> items, const Hist
 }  // namespace
 
 Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query, bool short_index,
-                                  std::optional<MatchJoin> forced, bool long_check) {
+                                  std::optional<MatchJoin> forced, bool long_check, MatchReaders* readers) {
   const Filter f = make_filter(query, true, true, short_index);
   const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
   const std::uint64_t wanted = static_cast<std::uint64_t>(offset) + query.page_size;
@@ -282,7 +295,7 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
     if (!estimate) return std::unexpected(estimate.error());
     clips = *estimate;
     if (long_check) {
-      auto rowids = all_matches(conn, f, static_cast<std::size_t>(*clips));
+      auto rowids = all_matches(conn, f, *clips, readers);
       if (!rowids) return std::unexpected(rowids.error());
       read_total = rowids->size();
       matched = std::move(*rowids);
