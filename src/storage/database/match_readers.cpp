@@ -43,7 +43,7 @@ bool MatchReaders::ready() {
   if (failed_) return false;
   while (readers_.size() < count_) {
     auto conn = sqlite::Connection::open(path_.string(), kReaderOpenFlags);
-    error::Result<void> set = conn ? conn->exec("PRAGMA query_only = 1; PRAGMA cache_size = -65536; "
+    error::Result<void> set = conn ? conn->exec("PRAGMA query_only = 1; PRAGMA cache_size = -16384; "
                                                 "PRAGMA busy_timeout = 60000")
                                    : error::Result<void>(std::unexpected(conn.error()));
     if (set) set = register_long_term_check(*conn);
