@@ -189,7 +189,7 @@ error::Result<void> register_long_term_check(sqlite::Connection& conn) {
 error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, std::string_view table,
                                                     const std::string& expression,
                                                     std::span<const std::vector<CoverTrigram>> terms, std::size_t most,
-                                                    RowidRange range) {
+                                                    RowidRange range, std::size_t limit) {
   CheckJob job;
   job.terms = terms;
   job.most = most;
@@ -198,10 +198,12 @@ error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, s
   // The statement is raw: the wrapper binds no pointers.
   sqlite3* db = conn.handle();
   // `table` is one of the store's own table names, never outside input.
-  // FTS5 reads only the lists' entries within the rowid bounds.
-  const std::string sql = fmt::format(
-      "SELECT COUNT(*) FROM {0} WHERE {0} MATCH ?1 AND rowid >= ?3 AND rowid <= ?4 AND {1}({0}, ?2)", table,
-      kLongTermCheck);
+  // FTS5 reads only the lists' entries within the rowid bounds, in rowid
+  // order: a limit keeps the first rows that pass and reads no further.
+  const std::string matched = fmt::format("FROM {0} WHERE {0} MATCH ?1 AND rowid >= ?3 AND rowid <= ?4 AND {1}({0}, ?2)",
+                                          table, kLongTermCheck);
+  const std::string sql = limit == 0 ? "SELECT COUNT(*) " + matched
+                                     : fmt::format("SELECT COUNT(*) FROM (SELECT 1 {} LIMIT {})", matched, limit);
   sqlite3_stmt* raw = nullptr;
   if (int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr); rc != SQLITE_OK) {
     return std::unexpected(error::AppError::from_sqlite(db, rc));

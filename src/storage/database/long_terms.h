@@ -60,10 +60,11 @@ struct RowidRange {
 // `expression` matches and that hold every term of `terms` (with none, every
 // row it matches), ascending, read in one statement. `most`: how many there
 // can be at most (room for them is taken once the first thousands have
-// passed).
+// passed). `limit`: where not 0, the read stops once that many have passed
+// (the first ones).
 error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, std::string_view table,
                                                     const std::string& expression,
                                                     std::span<const std::vector<CoverTrigram>> terms, std::size_t most,
-                                                    RowidRange range = {});
+                                                    RowidRange range = {}, std::size_t limit = 0);
 
 }  // namespace jorvabel::storage::database

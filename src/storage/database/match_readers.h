@@ -24,8 +24,12 @@ class MatchReaders {
  public:
   // Readers for the database file at `path`, `count` of them (none reads
   // everything on the store's connection). They are opened at their first
-  // use.
-  MatchReaders(std::filesystem::path path, std::size_t count);
+  // use. `read_alone` (at least 1): how many matches are read on the store's
+  // connection alone before the rest is split.
+  MatchReaders(std::filesystem::path path, std::size_t count, std::size_t read_alone = kReadAlone);
+
+  // A few milliseconds' read.
+  static constexpr std::size_t kReadAlone = 16'384;
 
   MatchReaders(const MatchReaders&) = delete;
   MatchReaders& operator=(const MatchReaders&) = delete;
@@ -37,11 +41,12 @@ class MatchReaders {
   // one could not be opened.
   std::size_t open_count() const { return readers_.size(); }
 
-  // kept_rowids of `table` over every rowid, read in slices: rowids up to
-  // `last_rowid` split evenly, the last slice open-ended. Only while the
-  // store's connection `store` is held outside a transaction, so no write
-  // comes between the slices and every reader sees what it sees. Where the
-  // readers cannot be opened, all is read on `store`.
+  // kept_rowids of `table` over every rowid: the first matches on `store`
+  // alone, then (when there are more) the rowids after them up to
+  // `last_rowid` split evenly into slices read at once, the last slice
+  // open-ended. Only while the store's connection `store` is held outside a
+  // transaction, so no write comes between the slices and every reader sees
+  // what it sees. Where the readers cannot be opened, all is read on `store`.
   error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& store, std::string_view table,
                                                       const std::string& expression,
                                                       std::span<const std::vector<CoverTrigram>> terms,
@@ -53,6 +58,7 @@ class MatchReaders {
 
   std::filesystem::path path_;
   std::size_t count_;
+  std::size_t read_alone_;
   std::vector<sqlite::Connection> readers_;
   bool failed_ = false;
 };

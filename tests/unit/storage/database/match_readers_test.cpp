@@ -67,23 +67,27 @@ TEST_F(MatchReadersTest, SlicesAnswerAsOneRead) {
     const auto covered = cover_terms(words);
     ASSERT_TRUE(covered.has_value());
     for (const std::size_t readers : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
-      MatchReaders sliced(db_path(), readers);
-      // Rowids split within the history, at its end, and beyond it (the
-      // last slice is open-ended, the first takes everything below).
-      for (const std::int64_t last : {std::int64_t{1}, std::int64_t{kClips / 2}, std::int64_t{kClips},
-                                      std::int64_t{kClips * 3}}) {
-        auto got = sliced.kept_rowids(**conn, "clips_fts", covered->expression, covered->terms, last, kClips);
-        ASSERT_TRUE(got.has_value()) << got.error().message();
-        EXPECT_EQ(*got, want) << words.front() << ", " << readers << " readers, split up to " << last;
+      // The rest split after the first match, after a few, or never.
+      for (const std::size_t alone : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+        MatchReaders sliced(db_path(), readers, alone);
+        // Rowids split within the history, at its end, and beyond it (the
+        // last slice is open-ended).
+        for (const std::int64_t last : {std::int64_t{1}, std::int64_t{kClips / 2}, std::int64_t{kClips},
+                                        std::int64_t{kClips * 3}}) {
+          auto got = sliced.kept_rowids(**conn, "clips_fts", covered->expression, covered->terms, last, kClips);
+          ASSERT_TRUE(got.has_value()) << got.error().message();
+          EXPECT_EQ(*got, want) << words.front() << ", " << readers << " readers, " << alone
+                                << " read alone, split up to " << last;
+        }
+        EXPECT_EQ(sliced.open_count(), want.size() >= alone ? readers : 0) << words.front() << ", " << alone;
       }
-      EXPECT_EQ(sliced.open_count(), readers);
     }
   }
   EXPECT_EQ(single_read(**conn, {"kumquat"}).size(), static_cast<std::size_t>((kClips + 2) / 3));
 }
 
 TEST_F(MatchReadersTest, InATransactionTheStoreReadsAlone) {
-  MatchReaders sliced(db_path(), 3);
+  MatchReaders sliced(db_path(), 3, 1);
   auto conn = db->connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   ASSERT_TRUE((*conn)->exec("BEGIN").has_value());
@@ -101,7 +105,7 @@ TEST_F(MatchReadersTest, InATransactionTheStoreReadsAlone) {
 }
 
 TEST_F(MatchReadersTest, ReadersThatCannotOpenLeaveTheReadToTheStore) {
-  MatchReaders sliced(dir() / "missing" / "jorvabel.db", 3);
+  MatchReaders sliced(dir() / "missing" / "jorvabel.db", 3, 1);
   auto conn = db->connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   const auto want = single_read(**conn, {"kumquat"});
@@ -115,7 +119,7 @@ TEST_F(MatchReadersTest, ReadersThatCannotOpenLeaveTheReadToTheStore) {
 }
 
 TEST_F(MatchReadersTest, AFailedSliceIsAnError) {
-  MatchReaders sliced(db_path(), 3);
+  MatchReaders sliced(db_path(), 3, 1);
   auto conn = db->connection_for_tests();
   ASSERT_TRUE(conn.has_value());
   auto got = sliced.kept_rowids(**conn, "clips_fts", "\"kumquat", {}, kClips, kClips);
