@@ -200,8 +200,10 @@ error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, s
   // `table` is one of the store's own table names, never outside input.
   // FTS5 reads only the lists' entries within the rowid bounds, in rowid
   // order: a limit keeps the first rows that pass and reads no further.
-  const std::string matched = fmt::format("FROM {0} WHERE {0} MATCH ?1 AND rowid >= ?3 AND rowid <= ?4 AND {1}({0}, ?2)",
-                                          table, kLongTermCheck);
+  // Without bounds the statement has none to test on every row.
+  const bool bounded = range.first != INT64_MIN || range.last != INT64_MAX;
+  const std::string matched = fmt::format("FROM {0} WHERE {0} MATCH ?1{2} AND {1}({0}, ?2)", table, kLongTermCheck,
+                                          bounded ? " AND rowid >= ?3 AND rowid <= ?4" : "");
   const std::string sql = limit == 0 ? "SELECT COUNT(*) " + matched
                                      : fmt::format("SELECT COUNT(*) FROM (SELECT 1 {} LIMIT {})", matched, limit);
   sqlite3_stmt* raw = nullptr;
@@ -217,6 +219,7 @@ error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, s
     return std::unexpected(error::AppError::from_sqlite(db, rc));
   }
   for (const auto& [index, bound] : {std::pair{3, range.first}, std::pair{4, range.last}}) {
+    if (!bounded) break;
     if (int rc = sqlite3_bind_int64(raw, index, bound); rc != SQLITE_OK) {
       return std::unexpected(error::AppError::from_sqlite(db, rc));
     }
