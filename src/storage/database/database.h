@@ -1,6 +1,8 @@
-// The program's only access to SQLite: one connection behind a mutex and, for
-// a database on disk, the lock file that keeps other processes away for as
-// long as the value lives. Shared as std::shared_ptr<Database>, never copied.
+// The program's only access to SQLite: one connection behind a mutex (with,
+// for long searches of a large history on disk, read-only connections that
+// only work while it is held: match_readers.h) and, for a database on disk,
+// the lock file that keeps other processes away for as long as the value
+// lives. Shared as std::shared_ptr<Database>, never copied.
 #pragma once
 
 #include <chrono>
