@@ -13,7 +13,7 @@
 
 namespace jorvabel::bench {
 
-int print_answer_times(const std::string& path, std::size_t runs) {
+int print_answer_times(const std::string& path, std::size_t runs, const std::vector<std::string>& searches) {
   auto opened = storage::database::Database::open(path);
   if (!opened) die(fmt::format("open {}: {}", path, opened.error().message()));
   auto& database = **opened;
@@ -26,8 +26,12 @@ int print_answer_times(const std::string& path, std::size_t runs) {
     std::string query;
     std::uint32_t page;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"first_page", "", 1}, {"second_page", "", 2}, {"search_kumquat", "kumquat", 1}, {"search_the", "the", 1}};
+  if (!searches.empty()) {
+    cases.clear();
+    for (const std::string& text : searches) cases.push_back({text.c_str(), text, 1});
+  }
   for (const Case& c : cases) {
     history::model::HistoryQuery query;
     query.query = c.query;
@@ -39,8 +43,13 @@ int print_answer_times(const std::string& path, std::size_t runs) {
       return page->total;
     };
     const Budget budget{runs, runs, 0.0};
-    const Stats stats = measure_one(run, budget, nullptr);
-    std::printf("%s\t%.3f\t%.3f\n", c.key, stats.median_ms, stats.p95_ms);
+    std::uint64_t total = 0;
+    const Stats stats = measure_one(run, budget, &total);
+    if (searches.empty()) {
+      std::printf("%s\t%.3f\t%.3f\n", c.key, stats.median_ms, stats.p95_ms);
+    } else {
+      std::printf("%s\t%.3f\t%.3f\t%llu\n", c.key, stats.median_ms, stats.p95_ms, static_cast<unsigned long long>(total));
+    }
   }
   return 0;
 }

@@ -13,9 +13,10 @@
 //   store_bench migrated --from FILE --schema V4.sql --out FILE
 //       builds a version-4 history from a generated one and times the two
 //       opens that migrate and align it (see migrated_history.h)
-//   store_bench answers --db FILE [--runs N]
+//   store_bench answers --db FILE [--runs N] [--search TEXT|TEXT...]
 //       times the answers the panels' latency benchmark waits for (first
-//       and second page, its searches) on FILE, N runs each (default 50)
+//       and second page, its searches) on FILE, N runs each (default 50);
+//       with --search, the first page of each search given instead
 //   store_bench overview TSV...
 //       prints the table across sizes from the --tsv files of measure
 //   store_bench generator-version
@@ -322,7 +323,16 @@ int main(int argc, char** argv) {
   const Args args = parse_args(argc, argv, 2);
   if (command == "generate") return generate(args);
   if (command == "measure") return measure(args);
-  if (command == "answers") return print_answer_times(args.need("db"), number(args.get("runs", "50"), "--runs"));
+  if (command == "answers") {
+    std::vector<std::string> searches;
+    const std::string listed = args.get("search");
+    for (std::size_t start = 0; !listed.empty() && start <= listed.size();) {
+      const std::size_t end = std::min(listed.find('|', start), listed.size());
+      searches.push_back(listed.substr(start, end - start));
+      start = end + 1;
+    }
+    return print_answer_times(args.need("db"), number(args.get("runs", "50"), "--runs"), searches);
+  }
   if (command == "migrated") {
     const std::string md = measure_migrated_open(args.need("from"), args.need("schema"), args.need("out"));
     std::fputs(md.c_str(), stdout);

@@ -63,6 +63,7 @@ error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::p
   const SearchSupport search = background ? state.support : build_now(*conn, state);
 
   std::shared_ptr<Database> db(new Database(std::move(*lock), std::move(*conn), search, std::move(clock)));
+  db->readers_ = std::make_unique<MatchReaders>(path, MatchReaders::default_count());
   if (background) {
     auto started = SearchBuild::start(path, state.work, db->conn_, db->search_, std::move(build));
     if (started) {

@@ -1,6 +1,8 @@
-// The program's only access to SQLite: one connection behind a mutex and, for
-// a database on disk, the lock file that keeps other processes away for as
-// long as the value lives. Shared as std::shared_ptr<Database>, never copied.
+// The program's only access to SQLite: one connection behind a mutex (with,
+// for long searches of a large history on disk, read-only connections that
+// only work while it is held: match_readers.h) and, for a database on disk,
+// the lock file that keeps other processes away for as long as the value
+// lives. Shared as std::shared_ptr<Database>, never copied.
 #pragma once
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "history/model/clip.h"
 #include "history/model/query.h"
 #include "storage/database/lock_file.h"
+#include "storage/database/match_readers.h"
 #include "storage/database/search_build.h"
 #include "storage/database/search_support.h"
 #include "storage/sqlite/connection.h"
@@ -138,6 +141,8 @@ class Database {
   support::sync::Mutex<sqlite::Connection> conn_;
   // Read and written only while conn_ is held (the build changes it).
   SearchSupport search_;
+  // Used only while conn_ is held; none in memory. Closed before conn_.
+  std::unique_ptr<MatchReaders> readers_;
   Clock clock_;
   // Last, so it is destroyed first: a close stops the build and waits for it.
   std::unique_ptr<SearchBuild> build_;

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "storage/database/long_terms.h"
+#include "storage/database/match_readers.h"
 #include "storage/database/matched_facets.h"
 #include "storage/database/query_conditions.h"
 #include "storage/database/rows.h"
@@ -227,17 +228,29 @@ Result<std::vector<history::model::ClipSummary>> walk_matches(sqlite::Connection
   return items;
 }
 
-// Every clip the terms of `f` select (its MATCHes, at most `most`), their
+// From this many clips (the largest rowid) on, the long terms' MATCH is read
+// in slices at once where there are readers. Below, the whole read takes a
+// few milliseconds, about what a busy machine makes a woken thread wait.
+constexpr std::uint64_t kSlicedFrom = 200'000;
+
+// Every clip the terms of `f` select (its MATCHes, at most `clips`), their
 // rowids ascending, each MATCH read in one statement that keeps them: the
 // long terms through their covering trigrams where their characters are
-// surely the tokenizer's, else as their phrases; the short terms as their
-// MATCH of the short-term index; both met by their common rowids.
-Result<std::vector<std::int64_t>> all_matches(sqlite::Connection& conn, const Filter& f, std::size_t most) {
+// surely the tokenizer's, else as their phrases (in slices on `readers`
+// where given and the history is large); the short terms as their MATCH of
+// the short-term index; both met by their common rowids.
+Result<std::vector<std::int64_t>> all_matches(sqlite::Connection& conn, const Filter& f, std::uint64_t clips,
+                                              MatchReaders* readers) {
+  const auto most = static_cast<std::size_t>(clips);
   std::optional<std::vector<std::int64_t>> found;
   if (f.match.long_terms) {
     const std::optional<CoveredTerms> covered = cover_terms(f.long_words);
-    auto rowids = covered ? kept_rowids(conn, "clips_fts", covered->expression, covered->terms, most)
-                          : kept_rowids(conn, "clips_fts", *f.match.long_terms, {}, most);
+    const std::string& expression = covered ? covered->expression : *f.match.long_terms;
+    const std::span<const std::vector<CoverTrigram>> terms =
+        covered ? std::span<const std::vector<CoverTrigram>>(covered->terms) : std::span<const std::vector<CoverTrigram>>();
+    auto rowids = readers != nullptr && clips >= kSlicedFrom
+                      ? readers->kept_rowids(conn, "clips_fts", expression, terms, static_cast<std::int64_t>(clips), most)
+                      : kept_rowids(conn, "clips_fts", expression, terms, most);
     if (!rowids) return std::unexpected(rowids.error());
     found = std::move(*rowids);
   }
@@ -266,7 +279,7 @@ HistoryPage make_page(std::vector<history::model::ClipSummary> items, const Hist
 }  // namespace
 
 Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& query, bool short_index,
-                                  std::optional<MatchJoin> forced, bool long_check) {
+                                  std::optional<MatchJoin> forced, bool long_check, MatchReaders* readers) {
   const Filter f = make_filter(query, true, true, short_index);
   const std::int64_t offset = (std::int64_t{query.page} - 1) * query.page_size;
   const std::uint64_t wanted = static_cast<std::uint64_t>(offset) + query.page_size;
@@ -283,7 +296,7 @@ Result<HistoryPage> query_history(sqlite::Connection& conn, const HistoryQuery& 
     if (!estimate) return std::unexpected(estimate.error());
     clips = *estimate;
     if (long_check) {
-      auto rowids = all_matches(conn, f, static_cast<std::size_t>(*clips));
+      auto rowids = all_matches(conn, f, *clips, readers);
       if (!rowids) return std::unexpected(rowids.error());
       read_total = rowids->size();
       matched = std::move(*rowids);
@@ -415,7 +428,7 @@ Result<std::map<std::string, std::uint64_t>> count_types(sqlite::Connection& con
 // conditions they share (terms, favourites, since). Whether a group meets a
 // filter is asked of SQL, so values compare as the statements compare them.
 Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& query, bool short_index,
-                               bool long_check, HistoryFacets& facets) {
+                               bool long_check, MatchReaders* readers, HistoryFacets& facets) {
   const Filter common = make_filter(query, false, false, short_index);
   const Filter types = make_filter(query, false, true, short_index);
   const Filter availability = make_filter(query, true, false, short_index);
@@ -425,7 +438,7 @@ Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& que
   if (long_check && common.match && common.only_terms() && common.short_patterns.empty()) {
     auto clips = clip_count_estimate(conn);
     if (!clips) return std::unexpected(clips.error());
-    auto matched = all_matches(conn, common, static_cast<std::size_t>(*clips));
+    auto matched = all_matches(conn, common, *clips, readers);
     if (!matched) return std::unexpected(matched.error());
     return facets_of_rowids(conn, *matched, *clips, FacetFilters{types.source_id, availability.content_type}, facets);
   }
@@ -477,7 +490,8 @@ Result<void> facets_of_matches(sqlite::Connection& conn, const HistoryQuery& que
 }  // namespace
 
 Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuery& query,
-                                     std::string_view source_query, bool short_index, bool long_check) {
+                                     std::string_view source_query, bool short_index, bool long_check,
+                                     MatchReaders* readers) {
   HistoryFacets facets;
   const std::string pattern = "%" + like_pattern(support::unicode::trim_white_space(source_query)) + "%";
   auto sources = matching_sources(conn, pattern);
@@ -485,7 +499,7 @@ Result<HistoryFacets> history_facets(sqlite::Connection& conn, const HistoryQuer
   facets.sources = std::move(*sources);
 
   if (make_filter(query, false, false, short_index).has_terms()) {
-    if (auto done = facets_of_matches(conn, query, short_index, long_check, facets); !done) {
+    if (auto done = facets_of_matches(conn, query, short_index, long_check, readers, facets); !done) {
       return std::unexpected(done.error());
     }
     return facets;

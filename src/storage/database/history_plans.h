@@ -34,6 +34,10 @@ namespace jorvabel::storage::sqlite {
 class Connection;
 }
 
+namespace jorvabel::storage::database {
+class MatchReaders;
+}
+
 namespace jorvabel::storage::database::plans {
 
 // One page for `query`, whose page, page size and length are already checked.
@@ -42,17 +46,19 @@ namespace jorvabel::storage::database::plans {
 // differential test holds every join to the same answers). `long_check`:
 // the connection has the long-term check (SearchSupport::long_terms), which
 // also keeps every match of a MATCH in one read; without it, matches beyond
-// what is worth keeping are counted, not kept.
+// what is worth keeping are counted, not kept. `readers`: where given, the
+// long terms' MATCH of a large history is read in slices at once on them
+// (match_readers.h).
 error::Result<history::model::HistoryPage> query_history(sqlite::Connection& conn,
                                                          const history::model::HistoryQuery& query, bool short_index,
                                                          std::optional<MatchJoin> join = std::nullopt,
-                                                         bool long_check = true);
+                                                         bool long_check = true, MatchReaders* readers = nullptr);
 
 // Type counts, source list and availability, as Database::history_facets.
-// `long_check` as for query_history.
+// `long_check` and `readers` as for query_history.
 error::Result<history::model::HistoryFacets> history_facets(sqlite::Connection& conn,
                                                             const history::model::HistoryQuery& query,
                                                             std::string_view source_query, bool short_index,
-                                                            bool long_check = true);
+                                                            bool long_check = true, MatchReaders* readers = nullptr);
 
 }  // namespace jorvabel::storage::database::plans

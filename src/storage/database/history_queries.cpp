@@ -109,7 +109,7 @@ error::Result<HistoryPage> Database::query_history(const HistoryQuery& query) {
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   if (search_.plans == SearchPlans::Indexed) {
-    return plans::query_history(**conn, query, search_.short_terms, std::nullopt, search_.long_terms);
+    return plans::query_history(**conn, query, search_.short_terms, std::nullopt, search_.long_terms, readers_.get());
   }
 
   const QueryConditions filter = query_conditions(query, true, true);
@@ -150,7 +150,7 @@ error::Result<HistoryFacets> Database::history_facets(const HistoryQuery& query,
   auto conn = lock_connection();
   if (!conn) return std::unexpected(conn.error());
   if (search_.plans == SearchPlans::Indexed) return plans::history_facets(**conn, query, source_query, search_.short_terms,
-                                                                   search_.long_terms);
+                                                                   search_.long_terms, readers_.get());
 
   HistoryFacets facets;
   if (auto counted = count_types_where(**conn, query_conditions(query, false, true), facets); !counted) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,12 +50,21 @@ std::optional<CoveredTerms> cover_terms(std::span<const std::string> terms);
 // Registers kLongTermCheck on `conn` (through the connection's fts5_api).
 error::Result<void> register_long_term_check(sqlite::Connection& conn);
 
-// The rowids of the rows of the FTS5 table `table` that `expression`
-// matches and that hold every term of `terms` (with none, every row it
-// matches), ascending, read in one statement. `most`: how many there can be
-// at most (room for them is taken once the first thousands have passed).
+// The rowids from `first` to `last`, both included.
+struct RowidRange {
+  std::int64_t first = INT64_MIN;
+  std::int64_t last = INT64_MAX;
+};
+
+// The rowids of the rows of the FTS5 table `table` within `range` that
+// `expression` matches and that hold every term of `terms` (with none, every
+// row it matches), ascending, read in one statement. `most`: how many there
+// can be at most (room for them is taken once the first thousands have
+// passed). `limit`: where not 0, the read stops once that many have passed
+// (the first ones).
 error::Result<std::vector<std::int64_t>> kept_rowids(sqlite::Connection& conn, std::string_view table,
                                                     const std::string& expression,
-                                                    std::span<const std::vector<CoverTrigram>> terms, std::size_t most);
+                                                    std::span<const std::vector<CoverTrigram>> terms, std::size_t most,
+                                                    RowidRange range = {}, std::size_t limit = 0);
 
 }  // namespace jorvabel::storage::database
