@@ -169,27 +169,28 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
+# background_build NAME AFTER DIR TARGET...: builds the targets of DIR in
+# the background, once the build AFTER (when not empty) has ended; the
+# output goes to NAME's log, the exit status to NAME's status file.
+background_build() {
+  local name="$1" after="$2" dir="$3"
+  shift 3
+  (
+    set +e
+    if [ -n "$after" ]; then wait_status "$work/$after.status"; fi
+    phase "$name build (beside the tests)"
+    "${idle[@]}" cmake --build "$dir" -j"$jobs" --target "$@"
+    echo "$?" >"$work/$name.status"
+    phase "$name build done"
+  ) >"$work/$name.log" 2>&1 </dev/null &
+  background+=("$!")
+}
 set -m
-(
-  set +e
-  phase "sanitize build (beside the tests)"
-  "${idle[@]}" cmake --build build-sanitize -j"$jobs" --target unit_tests fuzz_targets
-  echo "$?" >"$work/sanitize.status"
-  phase "sanitize build done"
-) >"$work/sanitize.log" 2>&1 </dev/null &
-sanitize_build=$!
-background+=("$sanitize_build")
-(
-  set +e
-  # After the sanitize tree: both at once would only share the same cores.
-  wait_status "$work/sanitize.status"
-  phase "tsan build (beside the tests)"
-  "${idle[@]}" cmake --build build-tsan -j"$jobs" --target unit_tests
-  echo "$?" >"$work/tsan.status"
-  phase "tsan build done"
-) >"$work/tsan.log" 2>&1 </dev/null &
-tsan_build=$!
-background+=("$tsan_build")
+background_build sanitize "" build-sanitize unit_tests fuzz_targets
+sanitize_build=${background[-1]}
+# After the sanitize tree: both at once would only share the same cores.
+background_build tsan sanitize build-tsan unit_tests
+tsan_build=${background[-1]}
 set +m
 
 phase "normal tests"
