@@ -255,7 +255,12 @@ void GtkPanelWindow::order_out() {
   }
 }
 
-bool GtkPanelWindow::is_key() { return gtk_widget_get_visible(GTK_WIDGET(window_)) && gtk_window_is_active(window_); }
+bool GtkPanelWindow::is_key() {
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return false;
+  // On a busy machine the focus-in can wait unread behind the check that
+  // asks: the server's word settles it.
+  return gtk_window_is_active(window_) || server_focus_is_here();
+}
 
 void GtkPanelWindow::move_to(int x, int y) {
   // Off the screens while it warms up: the place is taken when that ends.

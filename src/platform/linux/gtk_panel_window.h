@@ -128,6 +128,9 @@ class GtkPanelWindow final : public PanelWindow {
   bool on_screen() const { return !warming_ && !veiled_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
 
  private:
+  // Whether the X server has the input focus on this window (or a window
+  // inside it), whatever GTK has read of its focus events so far.
+  bool server_focus_is_here() const;
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);

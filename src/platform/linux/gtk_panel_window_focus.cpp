@@ -11,6 +11,30 @@
 
 namespace jorvabel::platform::linux_desktop {
 
+bool GtkPanelWindow::server_focus_is_here() const {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return false;
+  GdkDisplay* display = gdk_window_get_display(gdk);
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  const Window ours = GDK_WINDOW_XID(gdk);
+  // A window of the chain may go meanwhile: its error is no failure here.
+  gdk_x11_display_error_trap_push(display);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(x, &focus, &revert);
+  bool here = false;
+  for (Window at = focus; at != None && at != PointerRoot && !here;) {
+    here = at == ours;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (here || !XQueryTree(x, at, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    at = parent == root ? None : parent;
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return here;
+}
+
 gboolean GtkPanelWindow::on_focus_in(GtkWidget* widget, GdkEvent*, gpointer self) {
   auto* window = static_cast<GtkPanelWindow*>(self);
   // X11 grants focus asynchronously: a focus-in that arrives after the
