@@ -54,12 +54,6 @@ error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::p
   if (auto r = conn->exec("PRAGMA cache_size = -65536"); !r) return std::unexpected(r.error());
   const SearchState state = assess_search(*conn);
   const bool background = state.work.any() && holds_clips(*conn);
-  // The background build holds the write lock for a slice or one CREATE
-  // INDEX at a time; while it runs, a write here waits for it rather than
-  // failing (the build sets this back when it ends).
-  if (background) {
-    if (auto r = conn->exec("PRAGMA busy_timeout = 60000"); !r) return std::unexpected(r.error());
-  }
   const SearchSupport search = background ? state.support : build_now(*conn, state);
 
   std::shared_ptr<Database> db(new Database(std::move(*lock), std::move(*conn), search, std::move(clock)));
@@ -72,7 +66,6 @@ error::Result<std::shared_ptr<Database>> Database::open(const std::filesystem::p
       support::log::warn("jorvabel_lib::storage::search", "could not start the background build ({}); searching without it",
                          started.error().message());
       db->search_.building = false;
-      if (auto store = db->conn_.lock()) (void)(*store)->exec("PRAGMA busy_timeout = 0");
     }
   }
   return db;

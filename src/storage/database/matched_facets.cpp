@@ -96,22 +96,18 @@ Result<void> by_walks(sqlite::Connection& conn, const std::vector<std::int64_t>&
     counted = &*from_source;
   }
 
-  auto first_type = conn.prepare("SELECT MIN(c.content_type) FROM clips c");
-  if (!first_type) return std::unexpected(first_type.error());
   auto next_type = conn.prepare("SELECT MIN(c.content_type) FROM clips c WHERE c.content_type > ?");
   if (!next_type) return std::unexpected(next_type.error());
   auto of_type = conn.prepare("SELECT c.rowid FROM clips c INDEXED BY idx_clips_type WHERE c.content_type = ?");
   if (!of_type) return std::unexpected(of_type.error());
   std::optional<RowidSet> typed;
   if (filters.content_type) typed.emplace(matched.back());
-  std::string type;
-  for (bool first = true;; first = false) {
-    sqlite::Statement& seek = first ? *first_type : *next_type;
-    if (!first) {
-      if (auto r = seek.reset(); !r) return r;
-      if (auto bound = seek.bind_text(1, std::string_view(type)); !bound) return bound;
-    }
-    auto found = sqlite::read_one_row(seek, [](const sqlite::Statement& row) { return row.column_optional_text(0); });
+  std::string type;  // every type sorts after the empty text (the table's CHECK names them)
+  for (;;) {
+    if (auto r = next_type->reset(); !r) return r;
+    if (auto bound = next_type->bind_text(1, std::string_view(type)); !bound) return bound;
+    auto found =
+        sqlite::read_one_row(*next_type, [](const sqlite::Statement& row) { return row.column_optional_text(0); });
     if (!found) return std::unexpected(found.error());
     if (!*found) break;
     type = std::move(**found);

@@ -156,6 +156,14 @@ error::Result<std::unique_ptr<SearchBuild>> SearchBuild::start(const std::filesy
   if (work.short_index != SearchWork::ShortIndex::Keep) {
     if (auto r = register_short_term_tokenizer(*conn); !r) return std::unexpected(r.error());
   }
+  // The build holds the write lock for a slice or one CREATE INDEX at a
+  // time: while it runs, the store's writes wait for it rather than fail
+  // (run() takes this back).
+  {
+    auto held = store.lock();
+    if (!held) return std::unexpected(error::AppError::storage("database lock was poisoned"));
+    if (auto r = (*held)->exec("PRAGMA busy_timeout = 60000"); !r) return std::unexpected(r.error());
+  }
   std::unique_ptr<SearchBuild> build(new SearchBuild(std::move(*conn), work, store, support, std::move(options)));
   build->thread_ = std::thread([b = build.get()] { b->run(); });
   return build;
@@ -218,7 +226,7 @@ void SearchBuild::run() {
     support_.building = false;
     // Nothing else writes to the file now (the lock file keeps other
     // programs out): the store's writes fail at once on a lock again rather
-    // than wait for a build (Database::open).
+    // than wait for a build (start).
     if (auto r = (*store)->exec("PRAGMA busy_timeout = 0"); !r) {
       support::log::warn(kLogTarget, "could not end the writers' wait for the build: {}", r.error().message());
     }
